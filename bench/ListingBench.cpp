@@ -1,0 +1,302 @@
+// Speed of the listing core over a generated configuration file, beside two
+// baselines measured in the same run: what a user might run instead (two
+// `cut` passes over the same content with LF ends) and the floor (a plain
+// memchr line count over the same bytes).
+//
+// CFGVIEW_BENCH_MB sets the size of the large file (default 100).
+#include "ConfigListing.h"
+#include "HeapCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t LargeMegabytes()
+{
+    const char* value = std::getenv("CFGVIEW_BENCH_MB");
+    return value != nullptr && std::atoi(value) > 0 ? static_cast<std::size_t>(std::atoi(value)) : 100;
+}
+
+// Lines such as "1A2B 3F", then the end marker, with the chosen line end.
+class TGeneratedFile {
+public:
+    TGeneratedFile(const fs::path& path, std::size_t megabytes, const char* lineEnd) : path_(path)
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr)
+            throw std::runtime_error("cannot write " + path.string());
+        const std::size_t target = megabytes * 1000 * 1000;
+        std::uint32_t state = 12345;
+        char line[32];
+        while (size_ < target) {
+            state = state * 1664525u + 1013904223u;
+            const int length =
+                std::snprintf(line, sizeof line, "%04X %02X%s", state >> 16, (state >> 8) & 0xff, lineEnd);
+            std::fwrite(line, 1, static_cast<std::size_t>(length), out);
+            size_ += static_cast<std::size_t>(length);
+            ++lines_;
+        }
+        const int length =
+            std::fprintf(out, "%.*s%s", static_cast<int>(EndMarker.size()), EndMarker.data(), lineEnd);
+        size_ += static_cast<std::size_t>(length);
+        ++lines_;
+        std::fclose(out);
+    }
+    ~TGeneratedFile() { std::remove(path_.c_str()); }
+    TGeneratedFile(const TGeneratedFile&) = delete;
+    TGeneratedFile& operator=(const TGeneratedFile&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    std::size_t Size() const { return size_; }
+    std::size_t Lines() const { return lines_; }
+
+private:
+    fs::path path_;
+    std::size_t size_ = 0;
+    std::size_t lines_ = 0;
+};
+
+struct TFiles {
+    TGeneratedFile CrLf;
+    TGeneratedFile Lf;
+    TGeneratedFile SmallCrLf;
+};
+
+TFiles& Files()
+{
+    static const fs::path dir = fs::temp_directory_path();
+    static const std::string tag = std::to_string(::getpid());
+    static TFiles files {{dir / ("cfgview-bench-" + tag + ".cfg"), LargeMegabytes(), "\r\n"},
+        {dir / ("cfgview-bench-" + tag + ".txt"), LargeMegabytes(), "\n"},
+        {dir / ("cfgview-bench-small-" + tag + ".cfg"), 10, "\r\n"}};
+    return files;
+}
+
+void SetCounters(benchmark::State& state, const TGeneratedFile& file)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(file.Lines()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Counts and touches every entry, so the figure is the core's own cost.
+class TCountingList final : public TLineList {
+public:
+    void Add(std::string_view line) override
+    {
+        ++Count;
+        Bytes += line.size();
+        if (!line.empty())
+            Touch += static_cast<unsigned char>(line.front()) ^ static_cast<unsigned char>(line.back());
+    }
+    std::size_t Count = 0;
+    std::size_t Bytes = 0;
+    std::size_t Touch = 0;
+};
+
+// One contiguous byte buffer per list, entries ended by LF.
+class TBufferList final : public TLineList {
+public:
+    void Add(std::string_view line) override
+    {
+        Text.append(line);
+        Text.push_back('\n');
+    }
+    std::string Text;
+};
+
+void MemchrLineCount(benchmark::State& state)
+{
+    const auto& file = Files().Lf;
+    std::vector<char> block(64 * 1024);
+    for (auto _ : state) {
+        const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t lines = 0;
+        ssize_t got = 0;
+        while ((got = ::read(fd, block.data(), block.size())) > 0) {
+            const char* at = block.data();
+            const char* end = at + got;
+            while ((at = static_cast<const char*>(
+                        std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr) {
+                ++lines;
+                ++at;
+            }
+        }
+        ::close(fd);
+        if (lines != file.Lines())
+            state.SkipWithError("line count is off");
+        benchmark::DoNotOptimize(lines);
+    }
+    SetCounters(state, file);
+}
+
+void RunQuietly(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cannot run " + arguments[0]);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void CutBothFields(benchmark::State& state)
+{
+    const auto& file = Files().Lf;
+    for (auto _ : state) {
+        RunQuietly({"cut", "-d", " ", "-f1", file.Path().string()});
+        RunQuietly({"cut", "-d", " ", "-f2-", file.Path().string()});
+    }
+    SetCounters(state, file);
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void ListFileCounting(benchmark::State& state)
+{
+    const auto& file = state.range(0) == 0 ? Files().CrLf : Files().SmallCrLf;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        TCountingList raw;
+        TCountingList address;
+        TCountingList data;
+        HeapCounter::ResetPeak();
+        const std::size_t before = HeapCounter::Live();
+        TConfigListing {raw, address, data}.ListFile(file.Path());
+        peak = std::max(peak, HeapCounter::Peak() - before);
+        if (raw.Count + 1 != file.Lines() || address.Count != raw.Count || data.Count != raw.Count)
+            state.SkipWithError("entry count is off");
+        benchmark::DoNotOptimize(raw.Touch + address.Touch + data.Touch);
+    }
+    SetCounters(state, file);
+    state.counters["file_MB"] = static_cast<double>(file.Size()) / 1e6;
+    state.counters["heap_peak_KB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void ListFileBuffers(benchmark::State& state)
+{
+    const auto& file = Files().CrLf;
+    std::size_t peak = 0;
+    std::size_t listBytes = 0;
+    for (auto _ : state) {
+        HeapCounter::ResetPeak();
+        const std::size_t before = HeapCounter::Live();
+        {
+            TBufferList raw;
+            TBufferList address;
+            TBufferList data;
+            TConfigListing {raw, address, data}.ListFile(file.Path());
+            listBytes = raw.Text.size() + address.Text.size() + data.Text.size();
+        }
+        peak = std::max(peak, HeapCounter::Peak() - before);
+    }
+    SetCounters(state, file);
+    state.counters["lists_MB"] = static_cast<double>(listBytes) / 1e6;
+    state.counters["heap_peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+
+constexpr int Repetitions = 5;
+
+BENCHMARK(MemchrLineCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions);
+BENCHMARK(CutBothFields)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions);
+BENCHMARK(ListFileCounting)
+    ->ArgName("small")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions);
+BENCHMARK(ListFileBuffers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions);
+
+// Prints the usual table, then the medians as ratios to the baselines.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[run.run_name.function_name + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        const double floor = Median("MemchrLineCount");
+        const double cut = Median("CutBothFields");
+        if (floor <= 0 || cut <= 0)
+            return;
+        std::printf("\nMedians as ratios (lower is faster):\n");
+        for (const auto& [name, time] : medians_)
+            std::printf("  %-28s %9.1f ms  %6.2f x memchr floor  %5.2f x cut\n", name.c_str(), time,
+                time / floor, time / cut);
+        const double counting = Median("ListFileCounting/small:0");
+        std::printf(
+            "ListFile (counting sinks) / two cut runs = %.2f (target: at most 0.50)\n", counting / cut);
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf(
+            "peak resident memory of this program: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+    }
+
+private:
+    double Median(const std::string& name) const
+    {
+        const auto found = medians_.find(name);
+        return found == medians_.end() ? 0 : found->second;
+    }
+    std::map<std::string, double> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Files();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

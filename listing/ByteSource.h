@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+// Where a TLineReader gets its bytes. The reader depends only on this, so a
+// test can hand it a buffer or a source that fails on a chosen read.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+
+    // Fills at most `size` bytes of `buffer`. Returns how many were written,
+    // 0 at the end of the data, or a negative number when the read failed.
+    // A short read does not mean the end: the reader asks again until 0.
+    virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+class TLineReader;
+
+// A list that a listing appends to: a box's line list, or a test's vector.
+// The listing only ever appends, in file order.
+class TLineList {
+public:
+    virtual ~TLineList() = default;
+    // `line` is only valid during the call.
+    virtual void Add(std::string_view line) = 0;
+};
+
+inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
+inline constexpr std::string_view AddressPrefix = "adresse = ";
+inline constexpr std::string_view DataPrefix = "data = ";
+
+// Splits each line of a configuration file at its first space into an
+// address and a data part. AddressLines and DataLines always grow together;
+// RawLines gets every line but the end marker, empty lines included.
+struct TConfigListing {
+    TLineList& RawLines;
+    TLineList& AddressLines;
+    TLineList& DataLines;
+
+    void AddLine(std::string_view line);
+    // One pass over the file. The lists are not emptied first, and a file
+    // that cannot be read adds only what was read before the failure.
+    void ListFile(const std::filesystem::path& fileName);
+    // The same pass over a reader the caller has opened; it is left at its end.
+    void ListLines(TLineReader& reader);
+};

@@ -1,0 +1,108 @@
+#include "FileSource.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <limits>
+
+namespace {
+// A name holding NUL would be cut short by the system and name another file.
+bool IsUsableName(const std::filesystem::path::string_type& name)
+{
+    using TChar = std::filesystem::path::value_type;
+    return !name.empty() && name.find(TChar {}) == std::filesystem::path::string_type::npos;
+}
+} // namespace
+
+#ifdef _WIN32
+
+std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName)
+{
+    if (!IsUsableName(fileName.native()))
+        return nullptr;
+    // Others may go on writing the file while we read it, as an editor does.
+    HANDLE handle = ::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all;
+    // this keeps out pipes, consoles and devices.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    return std::unique_ptr<TFileSource>(new TFileSource(handle));
+}
+
+TFileSource::~TFileSource()
+{
+    ::CloseHandle(handle_);
+}
+
+std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
+{
+    const DWORD want = size > std::numeric_limits<DWORD>::max() / 2 ? std::numeric_limits<DWORD>::max() / 2
+                                                                    : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, want, &got, nullptr))
+        return -1;
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+#else
+
+namespace {
+bool IsRegular(const struct stat& status)
+{
+    return S_ISREG(status.st_mode);
+}
+} // namespace
+
+std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName)
+{
+    const auto& name = fileName.native();
+    if (!IsUsableName(name))
+        return nullptr;
+    // Checking before opening keeps devices from seeing an open at all; some
+    // act on it. The check after opening closes the race with a rename.
+    struct stat status { };
+    if (::stat(name.c_str(), &status) != 0 || !IsRegular(status))
+        return nullptr;
+    // O_NONBLOCK: should a FIFO be swapped in after the check, opening it
+    // must not wait for a writer. It does nothing on a regular file.
+    int fd = -1;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &status) != 0 || !IsRegular(status)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<TFileSource>(new TFileSource(fd));
+}
+
+TFileSource::~TFileSource()
+{
+    ::close(handle_);
+}
+
+std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
+{
+    const std::size_t want = std::min<std::size_t>(size, std::numeric_limits<std::ptrdiff_t>::max());
+    ssize_t got = -1;
+    do
+        got = ::read(handle_, buffer, want);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+#endif

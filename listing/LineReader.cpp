@@ -1,0 +1,100 @@
+#include "LineReader.h"
+
+#include "FileSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char SUB = '\x1a';
+} // namespace
+
+TLineReader::TLineReader(std::size_t blockSize) : blockSize_(blockSize > 0 ? blockSize : 1)
+{
+}
+
+TLineReader::~TLineReader() = default;
+
+void TLineReader::OpenRead(const std::filesystem::path& fileName)
+{
+    OpenSource(TFileSource::Open(fileName));
+}
+
+void TLineReader::OpenSource(std::unique_ptr<TByteSource> source)
+{
+    CloseRead();
+    if (!source)
+        return;
+    buffer_.resize(blockSize_);
+    source_ = std::move(source);
+    ended_ = false;
+}
+
+void TLineReader::CloseRead()
+{
+    source_.reset();
+    pos_ = end_ = 0;
+    ended_ = true;
+}
+
+bool TLineReader::Refill()
+{
+    if (ended_)
+        return false;
+    const std::ptrdiff_t got = source_->Read(buffer_.data(), blockSize_);
+    pos_ = 0;
+    if (got <= 0) {
+        // A failed read is treated like the physical end: the data stops here.
+        end_ = 0;
+        ended_ = true;
+        return false;
+    }
+    end_ = std::min(static_cast<std::size_t>(got), blockSize_);
+    // Looking for SUB once per block lets the line scan look for CR alone.
+    if (const void* sub = std::memchr(buffer_.data(), SUB, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.data());
+        ended_ = true;
+    }
+    return end_ > 0;
+}
+
+bool TLineReader::AtEnd()
+{
+    return pos_ == end_ && !Refill();
+}
+
+std::string TLineReader::NextLine()
+{
+    std::string line;
+    NextLine(line);
+    return line;
+}
+
+void TLineReader::NextLine(std::string& line)
+{
+    line.clear();
+    for (;;) {
+        if (pos_ == end_ && !Refill())
+            return;
+        const char* data = buffer_.data();
+        const char* begin = data + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
+        if (cr == nullptr) {
+            // The line goes on in the next block.
+            line.append(begin, end_ - pos_);
+            pos_ = end_;
+            continue;
+        }
+        line.append(begin, cr);
+        pos_ = static_cast<std::size_t>(cr - data) + 1;
+        // The LF of a CR LF may be the first byte of the next block.
+        if (pos_ == end_ && !Refill())
+            return;
+        if (buffer_[pos_] == LF)
+            ++pos_;
+        return;
+    }
+}

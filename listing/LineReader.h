@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ByteSource.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reads a configuration file as lines. CR or CR LF ends a line, a lone LF is
+// an ordinary byte, and SUB (26) or the physical end ends the data. Failures
+// are never reported: a file that does not open has no lines, and a read that
+// fails ends the data at that point. Memory use is one block whatever the
+// size of the file, plus the line being returned.
+class TLineReader {
+public:
+    static constexpr std::size_t DefaultBlockSize = 64 * 1024;
+
+    explicit TLineReader(std::size_t blockSize = DefaultBlockSize);
+    ~TLineReader();
+    TLineReader(const TLineReader&) = delete;
+    TLineReader& operator=(const TLineReader&) = delete;
+
+    // Opens an existing regular file read-only; on failure stays closed.
+    // Closes whatever was open before.
+    void OpenRead(const std::filesystem::path& fileName);
+    // Reads from any source instead of a file; null leaves the reader closed.
+    void OpenSource(std::unique_ptr<TByteSource> source);
+
+    // True when closed or when no data remains. Consumes nothing.
+    bool AtEnd();
+    // The next line, without its line end; empty at the end of data.
+    std::string NextLine();
+    // The same, into `line`, reusing its capacity.
+    void NextLine(std::string& line);
+    // Safe to call on a reader that is not open.
+    void CloseRead();
+
+private:
+    bool Refill();
+
+    std::size_t blockSize_;
+    std::unique_ptr<TByteSource> source_;
+    std::vector<char> buffer_;
+    // buffer_[pos_, end_) is unread data. A SUB found in a block moves end_
+    // to it and sets ended_, so SUB and the physical end look the same.
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = true;
+};
