@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -74,20 +75,28 @@ private:
     std::size_t lines_ = 0;
 };
 
-struct TFiles {
-    TGeneratedFile CrLf;
-    TGeneratedFile Lf;
-    TGeneratedFile SmallCrLf;
-};
-
-TFiles& Files()
+// Files are made on first use and removed when the program ends.
+const TGeneratedFile& File(std::size_t megabytes, const char* lineEnd)
 {
-    static const fs::path dir = fs::temp_directory_path();
-    static const std::string tag = std::to_string(::getpid());
-    static TFiles files {{dir / ("cfgview-bench-" + tag + ".cfg"), LargeMegabytes(), "\r\n"},
-        {dir / ("cfgview-bench-" + tag + ".txt"), LargeMegabytes(), "\n"},
-        {dir / ("cfgview-bench-small-" + tag + ".cfg"), 10, "\r\n"}};
-    return files;
+    static std::map<std::pair<std::size_t, std::string>, std::unique_ptr<TGeneratedFile>> files;
+    auto& file = files[{megabytes, lineEnd}];
+    if (!file) {
+        const auto name = "cfgview-bench-" + std::to_string(::getpid()) + "-" + std::to_string(megabytes) +
+            (std::string_view(lineEnd) == "\n" ? ".txt" : ".cfg");
+        file = std::make_unique<TGeneratedFile>(fs::temp_directory_path() / name, megabytes, lineEnd);
+    }
+    return *file;
+}
+
+const TGeneratedFile& CrLfFile(std::size_t megabytes = LargeMegabytes())
+{
+    return File(megabytes, "\r\n");
+}
+
+// The same content with LF ends, for the tools that expect them.
+const TGeneratedFile& LfFile()
+{
+    return File(LargeMegabytes(), "\n");
 }
 
 void SetCounters(benchmark::State& state, const TGeneratedFile& file)
@@ -125,7 +134,7 @@ public:
 
 void MemchrLineCount(benchmark::State& state)
 {
-    const auto& file = Files().Lf;
+    const auto& file = LfFile();
     std::vector<char> block(64 * 1024);
     for (auto _ : state) {
         const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -167,7 +176,7 @@ void RunQuietly(const std::vector<std::string>& arguments)
 
 void CutBothFields(benchmark::State& state)
 {
-    const auto& file = Files().Lf;
+    const auto& file = LfFile();
     for (auto _ : state) {
         RunQuietly({"cut", "-d", " ", "-f1", file.Path().string()});
         RunQuietly({"cut", "-d", " ", "-f2-", file.Path().string()});
@@ -180,7 +189,7 @@ void CutBothFields(benchmark::State& state)
 
 void ListFileCounting(benchmark::State& state)
 {
-    const auto& file = state.range(0) == 0 ? Files().CrLf : Files().SmallCrLf;
+    const auto& file = CrLfFile(static_cast<std::size_t>(state.range(0)));
     std::size_t peak = 0;
     for (auto _ : state) {
         TCountingList raw;
@@ -201,7 +210,7 @@ void ListFileCounting(benchmark::State& state)
 
 void ListFileBuffers(benchmark::State& state)
 {
-    const auto& file = Files().CrLf;
+    const auto& file = CrLfFile();
     std::size_t peak = 0;
     std::size_t listBytes = 0;
     for (auto _ : state) {
@@ -234,9 +243,9 @@ BENCHMARK(CutBothFields)
     ->Iterations(1)
     ->Repetitions(Repetitions);
 BENCHMARK(ListFileCounting)
-    ->ArgName("small")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("MB")
+    ->Arg(static_cast<std::int64_t>(LargeMegabytes()))
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -254,7 +263,8 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name + run.run_name.args] = run.GetAdjustedRealTime();
+                medians_[run.run_name.function_name +
+                    (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -268,7 +278,7 @@ public:
         for (const auto& [name, time] : medians_)
             std::printf("  %-28s %9.1f ms  %6.2f x memchr floor  %5.2f x cut\n", name.c_str(), time,
                 time / floor, time / cut);
-        const double counting = Median("ListFileCounting/small:0");
+        const double counting = Median("ListFileCounting/MB:" + std::to_string(LargeMegabytes()));
         std::printf(
             "ListFile (counting sinks) / two cut runs = %.2f (target: at most 0.50)\n", counting / cut);
         rusage usage {};
@@ -293,7 +303,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Files();
+    CrLfFile();
+    LfFile();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

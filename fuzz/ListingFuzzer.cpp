@@ -34,13 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto source = std::make_unique<TMemorySource>(bytes, chunk, failingRead);
     const TMemorySource* delivered = source.get();
     reader.OpenSource(std::move(source));
-    TVectorListing listing;
-    std::vector<std::string> lines;
-    while (!reader.AtEnd()) {
-        lines.push_back(reader.NextLine());
-        listing.Listing.AddLine(lines.back());
-    }
+    const auto lines = ReadAll(reader);
     Check(reader.AtEnd() && reader.NextLine().empty(), "end of data is not sticky");
+
+    // The listing's pass reads lines in place rather than through copies.
+    TLineReader listingReader(blockSize);
+    listingReader.OpenSource(std::make_unique<TMemorySource>(bytes, chunk, failingRead));
+    TVectorListing listing;
+    listing.Listing.ListLines(listingReader);
 
     const auto expected = ReferenceModel::Lines(std::string_view(bytes).substr(0, delivered->Delivered()));
     Check(lines == expected, "lines");

@@ -7,28 +7,35 @@
 namespace {
 constexpr char Separator = ' ';
 
-// Past this the buffer is let go, so one huge line does not pin its memory
-// for the rest of the program.
-constexpr std::size_t KeptEntryCapacity = 64 * 1024;
+// A prefix followed by one line's part. Reused from line to line, so that a
+// prefixed entry costs neither an allocation nor a copy of the prefix.
+class TPrefixedEntry {
+public:
+    explicit TPrefixedEntry(std::string_view prefix) : text_(prefix), prefixSize_(prefix.size()) { }
 
-// One buffer per thread, reused, so that a prefixed entry costs no
-// allocation per line.
-void AddPrefixed(TLineList& list, std::string_view prefix, std::string_view text)
-{
-    thread_local std::string entry;
-    entry.assign(prefix).append(text);
-    list.Add(entry);
-    if (entry.capacity() > KeptEntryCapacity)
-        std::string().swap(entry);
-}
-} // namespace
+    std::string_view With(std::string_view part)
+    {
+        text_.resize(prefixSize_);
+        text_.append(part);
+        return text_;
+    }
 
-void TConfigListing::AddLine(std::string_view line)
+private:
+    std::string text_;
+    std::size_t prefixSize_;
+};
+
+struct TEntries {
+    TPrefixedEntry Address {AddressPrefix};
+    TPrefixedEntry Data {DataPrefix};
+};
+
+void AddLineTo(TConfigListing& listing, std::string_view line, TEntries& entries)
 {
     // The marker does not stop the pass: lines after it are listed.
     if (line == EndMarker)
         return;
-    RawLines.Add(line);
+    listing.RawLines.Add(line);
 
     std::string_view address = line;
     std::string_view data = line;
@@ -38,8 +45,15 @@ void TConfigListing::AddLine(std::string_view line)
     }
     if (address.empty())
         return;
-    AddPrefixed(AddressLines, AddressPrefix, address);
-    AddPrefixed(DataLines, DataPrefix, data);
+    listing.AddressLines.Add(entries.Address.With(address));
+    listing.DataLines.Add(entries.Data.With(data));
+}
+} // namespace
+
+void TConfigListing::AddLine(std::string_view line)
+{
+    TEntries entries;
+    AddLineTo(*this, line, entries);
 }
 
 void TConfigListing::ListFile(const std::filesystem::path& fileName)
@@ -52,9 +66,7 @@ void TConfigListing::ListFile(const std::filesystem::path& fileName)
 
 void TConfigListing::ListLines(TLineReader& reader)
 {
-    std::string line;
-    while (!reader.AtEnd()) {
-        reader.NextLine(line);
-        AddLine(line);
-    }
+    TEntries entries;
+    while (!reader.AtEnd())
+        AddLineTo(*this, reader.NextLineView(), entries);
 }

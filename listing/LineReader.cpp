@@ -75,26 +75,41 @@ std::string TLineReader::NextLine()
 
 void TLineReader::NextLine(std::string& line)
 {
-    line.clear();
+    line.assign(NextLineView());
+}
+
+std::string_view TLineReader::NextLineView()
+{
+    // A line that lies inside the block is returned in place; one that runs
+    // over a block edge is gathered in spill_.
+    spill_.clear();
+    bool spilled = false;
     for (;;) {
         if (pos_ == end_ && !Refill())
-            return;
+            return spill_;
         const char* data = buffer_.data();
         const char* begin = data + pos_;
         const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
         if (cr == nullptr) {
-            // The line goes on in the next block.
-            line.append(begin, end_ - pos_);
+            spill_.append(begin, end_ - pos_);
+            spilled = true;
             pos_ = end_;
             continue;
         }
-        line.append(begin, cr);
+        if (spilled)
+            spill_.append(begin, cr);
+        std::string_view line = spilled ? std::string_view(spill_) : std::string_view(begin, cr);
         pos_ = static_cast<std::size_t>(cr - data) + 1;
-        // The LF of a CR LF may be the first byte of the next block.
-        if (pos_ == end_ && !Refill())
-            return;
+        if (pos_ == end_) {
+            // The LF of a CR LF may be the first byte of the next block, and
+            // reading that block overwrites the line.
+            if (!spilled)
+                line = spill_.assign(line);
+            if (!Refill())
+                return line;
+        }
         if (buffer_[pos_] == LF)
             ++pos_;
-        return;
+        return line;
     }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads a configuration file as lines. CR or CR LF ends a line, a lone LF is
@@ -34,6 +35,9 @@ public:
     std::string NextLine();
     // The same, into `line`, reusing its capacity.
     void NextLine(std::string& line);
+    // The same without a copy. The view is valid until the next call on
+    // this reader.
+    std::string_view NextLineView();
     // Safe to call on a reader that is not open.
     void CloseRead();
 
@@ -43,6 +47,7 @@ private:
     std::size_t blockSize_;
     std::unique_ptr<TByteSource> source_;
     std::vector<char> buffer_;
+    std::string spill_;
     // buffer_[pos_, end_) is unread data. A SUB found in a block moves end_
     // to it and sets ended_, so SUB and the physical end look the same.
     std::size_t pos_ = 0;

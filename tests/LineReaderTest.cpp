@@ -245,16 +245,19 @@ TEST(LineReader, MatchesReferenceModelOnRandomBytes)
         const int failingRead = std::uniform_int_distribution<int>(0, 6)(random);
         const std::string bytes = RandomBytes(random, size);
 
+        // Once line by line as a client reads, once through the listing's
+        // own pass, which reads lines in place.
         TLineReader reader(blockSize);
         auto source = std::make_unique<TMemorySource>(bytes, chunk, failingRead);
         const auto* delivered = source.get();
         reader.OpenSource(std::move(source));
+        const TLines lines = ReadAll(reader);
+
+        TLineReader listingReader(blockSize);
+        listingReader.OpenSource(std::make_unique<TMemorySource>(bytes, chunk, failingRead));
         TVectorListing listing;
-        TLines lines;
-        while (!reader.AtEnd()) {
-            lines.push_back(reader.NextLine());
-            listing.Listing.AddLine(lines.back());
-        }
+        listing.Listing.ListLines(listingReader);
+
         const auto expected =
             ReferenceModel::Lines(std::string_view(bytes).substr(0, delivered->Delivered()));
         ASSERT_EQ(lines, expected) << "seed " << seed;
