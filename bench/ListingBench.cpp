@@ -300,6 +300,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Interleaving the repetitions of all benchmarks spreads the noise of a
+    // shared machine over them evenly, which keeps the ratios fair.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "LineReader.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -15,9 +16,13 @@ public:
 
     std::string_view With(std::string_view part)
     {
-        text_.resize(prefixSize_);
-        text_.append(part);
-        return text_;
+        // The buffer only grows; what lies past this entry is left over from
+        // a longer one and is not part of the view.
+        const std::size_t size = prefixSize_ + part.size();
+        if (text_.size() < size)
+            text_.resize(size);
+        std::memcpy(text_.data() + prefixSize_, part.data(), part.size());
+        return {text_.data(), size};
     }
 
 private:

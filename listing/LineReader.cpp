@@ -80,10 +80,25 @@ void TLineReader::NextLine(std::string& line)
 
 std::string_view TLineReader::NextLineView()
 {
-    // A line that lies inside the block is returned in place; one that runs
-    // over a block edge is gathered in spill_.
+    // Most lines lie, with their line end, inside the block: return those in
+    // place. The rest go the long way.
+    if (pos_ < end_) {
+        const char* data = buffer_.data();
+        const char* begin = data + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
+        if (cr != nullptr && cr + 1 < data + end_) {
+            pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == LF ? 2 : 1);
+            return {begin, cr};
+        }
+    }
+    return NextLineAcrossBlocks();
+}
+
+std::string_view TLineReader::NextLineAcrossBlocks()
+{
+    // The line, or the byte after its CR, is in a later block; reading that
+    // block overwrites this one, so the line is gathered in spill_.
     spill_.clear();
-    bool spilled = false;
     for (;;) {
         if (pos_ == end_ && !Refill())
             return spill_;
@@ -92,24 +107,15 @@ std::string_view TLineReader::NextLineView()
         const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
         if (cr == nullptr) {
             spill_.append(begin, end_ - pos_);
-            spilled = true;
             pos_ = end_;
             continue;
         }
-        if (spilled)
-            spill_.append(begin, cr);
-        std::string_view line = spilled ? std::string_view(spill_) : std::string_view(begin, cr);
+        spill_.append(begin, cr);
         pos_ = static_cast<std::size_t>(cr - data) + 1;
-        if (pos_ == end_) {
-            // The LF of a CR LF may be the first byte of the next block, and
-            // reading that block overwrites the line.
-            if (!spilled)
-                line = spill_.assign(line);
-            if (!Refill())
-                return line;
-        }
+        if (pos_ == end_ && !Refill())
+            return spill_;
         if (buffer_[pos_] == LF)
             ++pos_;
-        return line;
+        return spill_;
     }
 }

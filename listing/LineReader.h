@@ -43,6 +43,7 @@ public:
 
 private:
     bool Refill();
+    std::string_view NextLineAcrossBlocks();
 
     std::size_t blockSize_;
     std::unique_ptr<TByteSource> source_;
