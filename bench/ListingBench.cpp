@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,17 +175,50 @@ void RunQuietly(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// GNU time reports cut's own peak; measured from here, the peak of a
+// spawned child starts from this program's.
+double PeakKilobytesOf(const std::vector<std::string>& command)
+{
+    const auto report = fs::temp_directory_path() / ("cfgview-bench-time-" + std::to_string(::getpid()));
+    std::vector<std::string> timed {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), command.begin(), command.end());
+    RunQuietly(timed);
+    double kilobytes = 0;
+    if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+        if (std::fscanf(in, "%lf", &kilobytes) != 1)
+            kilobytes = 0;
+        std::fclose(in);
+    }
+    std::remove(report.c_str());
+    return kilobytes;
+}
+
 void CutBothFields(benchmark::State& state)
 {
     const auto& file = LfFile();
+    const std::vector<std::string> addresses {"cut", "-d", " ", "-f1", file.Path().string()};
+    const std::vector<std::string> data {"cut", "-d", " ", "-f2-", file.Path().string()};
     for (auto _ : state) {
-        RunQuietly({"cut", "-d", " ", "-f1", file.Path().string()});
-        RunQuietly({"cut", "-d", " ", "-f2-", file.Path().string()});
+        RunQuietly(addresses);
+        RunQuietly(data);
     }
     SetCounters(state, file);
-    rusage usage {};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = std::max(PeakKilobytesOf(addresses), PeakKilobytesOf(data)) / 1024.0;
+}
+
+// One ListFile pass into counting sinks; returns the seconds it took.
+double CountingPass(benchmark::State& state, const TGeneratedFile& file)
+{
+    TCountingList raw;
+    TCountingList address;
+    TCountingList data;
+    const auto start = std::chrono::steady_clock::now();
+    TConfigListing {raw, address, data}.ListFile(file.Path());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (raw.Count + 1 != file.Lines() || address.Count != raw.Count || data.Count != raw.Count)
+        state.SkipWithError("entry count is off");
+    benchmark::DoNotOptimize(raw.Touch + address.Touch + data.Touch);
+    return took.count();
 }
 
 void ListFileCounting(benchmark::State& state)
@@ -192,20 +226,33 @@ void ListFileCounting(benchmark::State& state)
     const auto& file = CrLfFile(static_cast<std::size_t>(state.range(0)));
     std::size_t peak = 0;
     for (auto _ : state) {
-        TCountingList raw;
-        TCountingList address;
-        TCountingList data;
         HeapCounter::ResetPeak();
         const std::size_t before = HeapCounter::Live();
-        TConfigListing {raw, address, data}.ListFile(file.Path());
+        state.SetIterationTime(CountingPass(state, file));
         peak = std::max(peak, HeapCounter::Peak() - before);
-        if (raw.Count + 1 != file.Lines() || address.Count != raw.Count || data.Count != raw.Count)
-            state.SkipWithError("entry count is off");
-        benchmark::DoNotOptimize(raw.Touch + address.Touch + data.Touch);
     }
     SetCounters(state, file);
     state.counters["file_MB"] = static_cast<double>(file.Size()) / 1e6;
     state.counters["heap_peak_KB"] = static_cast<double>(peak) / 1024.0;
+}
+
+// The two cut runs and one ListFile pass back to back, so that a slow spell
+// of the shared machine hits both sides of the ratio alike.
+void ListFileAgainstCut(benchmark::State& state)
+{
+    const auto& file = CrLfFile();
+    const auto& lfFile = LfFile();
+    double ratio = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RunQuietly({"cut", "-d", " ", "-f1", lfFile.Path().string()});
+        RunQuietly({"cut", "-d", " ", "-f2-", lfFile.Path().string()});
+        const std::chrono::duration<double> cut = std::chrono::steady_clock::now() - start;
+        const double listing = CountingPass(state, file);
+        state.SetIterationTime(listing);
+        ratio = listing / cut.count();
+    }
+    state.counters["ratio_to_cut"] = ratio;
 }
 
 void ListFileBuffers(benchmark::State& state)
@@ -230,7 +277,7 @@ void ListFileBuffers(benchmark::State& state)
     state.counters["heap_peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 7;
 
 BENCHMARK(MemchrLineCount)
     ->Unit(benchmark::kMillisecond)
@@ -247,7 +294,12 @@ BENCHMARK(ListFileCounting)
     ->Arg(static_cast<std::int64_t>(LargeMegabytes()))
     ->Arg(10)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions);
+BENCHMARK(ListFileAgainstCut)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(Repetitions);
 BENCHMARK(ListFileBuffers)
@@ -279,8 +331,9 @@ public:
             std::printf("  %-28s %9.1f ms  %6.2f x memchr floor  %5.2f x cut\n", name.c_str(), time,
                 time / floor, time / cut);
         const double counting = Median("ListFileCounting/MB:" + std::to_string(LargeMegabytes()));
-        std::printf(
-            "ListFile (counting sinks) / two cut runs = %.2f (target: at most 0.50)\n", counting / cut);
+        std::printf("ListFile (counting sinks) / two cut runs: %.2f from the medians, %.2f as the median of "
+                    "back-to-back pairs (target: at most 0.50)\n",
+            counting / cut, pairedRatio_);
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf(
@@ -294,6 +347,7 @@ private:
         return found == medians_.end() ? 0 : found->second;
     }
     std::map<std::string, double> medians_;
+    double pairedRatio_ = 0;
 };
 
 } // namespace
