@@ -313,10 +313,15 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name +
-                    (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            const auto& name = run.run_name;
+            medians_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
+                run.GetAdjustedRealTime();
+            if (const auto ratio = run.counters.find("ratio_to_cut"); ratio != run.counters.end())
+                pairedRatio_ = ratio->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
