@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The file-open dialog: one file, the typed name need not exist, no filter,
+// title, default extension or starting folder of its own. The last chosen
+// full path is offered again at the next opening, for this run only.
+class TOpenDialog {
+public:
+    explicit TOpenDialog(QWidget* owner) : owner_(owner) { }
+
+    // Modal. True when the user accepted a name, which is then in FileName.
+    bool Execute();
+
+    QString FileName;
+    // The platform's own dialog where there is one; tests drive Qt's.
+    bool UseNativeDialog = true;
+
+private:
+    QWidget* owner_;
+};
