@@ -4,7 +4,9 @@
 // memchr line count over the same bytes).
 //
 // CFGVIEW_BENCH_MB sets the size of the large file (default 100).
+#include "BufferList.h"
 #include "ConfigListing.h"
+#include "GeneratedFile.h"
 #include "HeapCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -37,45 +39,6 @@ std::size_t LargeMegabytes()
     return value != nullptr && std::atoi(value) > 0 ? static_cast<std::size_t>(std::atoi(value)) : 100;
 }
 
-// Lines such as "1A2B 3F", then the end marker, with the chosen line end.
-class TGeneratedFile {
-public:
-    TGeneratedFile(const fs::path& path, std::size_t megabytes, const char* lineEnd) : path_(path)
-    {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr)
-            throw std::runtime_error("cannot write " + path.string());
-        const std::size_t target = megabytes * 1000 * 1000;
-        std::uint32_t state = 12345;
-        char line[32];
-        while (size_ < target) {
-            state = state * 1664525u + 1013904223u;
-            const int length =
-                std::snprintf(line, sizeof line, "%04X %02X%s", state >> 16, (state >> 8) & 0xff, lineEnd);
-            std::fwrite(line, 1, static_cast<std::size_t>(length), out);
-            size_ += static_cast<std::size_t>(length);
-            ++lines_;
-        }
-        const int length =
-            std::fprintf(out, "%.*s%s", static_cast<int>(EndMarker.size()), EndMarker.data(), lineEnd);
-        size_ += static_cast<std::size_t>(length);
-        ++lines_;
-        std::fclose(out);
-    }
-    ~TGeneratedFile() { std::remove(path_.c_str()); }
-    TGeneratedFile(const TGeneratedFile&) = delete;
-    TGeneratedFile& operator=(const TGeneratedFile&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    std::size_t Size() const { return size_; }
-    std::size_t Lines() const { return lines_; }
-
-private:
-    fs::path path_;
-    std::size_t size_ = 0;
-    std::size_t lines_ = 0;
-};
-
 // Files are made on first use and removed when the program ends.
 const TGeneratedFile& File(std::size_t megabytes, const char* lineEnd)
 {
@@ -84,7 +47,8 @@ const TGeneratedFile& File(std::size_t megabytes, const char* lineEnd)
     if (!file) {
         const auto name = "cfgview-bench-" + std::to_string(::getpid()) + "-" + std::to_string(megabytes) +
             (std::string_view(lineEnd) == "\n" ? ".txt" : ".cfg");
-        file = std::make_unique<TGeneratedFile>(fs::temp_directory_path() / name, megabytes, lineEnd);
+        file = std::make_unique<TGeneratedFile>(
+            fs::temp_directory_path() / name, megabytes * 1000 * 1000, TGeneratedFile::NoLineLimit, lineEnd);
     }
     return *file;
 }
@@ -120,17 +84,6 @@ public:
     std::size_t Count = 0;
     std::size_t Bytes = 0;
     std::size_t Touch = 0;
-};
-
-// One contiguous byte buffer per list, entries ended by LF.
-class TBufferList final : public TLineList {
-public:
-    void Add(std::string_view line) override
-    {
-        Text.append(line);
-        Text.push_back('\n');
-    }
-    std::string Text;
 };
 
 void MemchrLineCount(benchmark::State& state)

@@ -1,0 +1,222 @@
+// Loading a 1,000,000-line configuration file into the window through
+// Button1Click, offscreen, until the window is idle, beside two baselines in
+// the same run: the core's ListFile into byte buffers, and the same three
+// texts given to three QPlainTextEdit boxes with setPlainText.
+//
+// Each measurement runs in a child process of its own, so that its peak
+// memory is its own. CFGVIEW_BENCH_LINES sets the line count and
+// CFGVIEW_BENCH_RUNS the runs of each (defaults 1000000 and 3).
+#include "Application.h"
+#include "BufferList.h"
+#include "ConfigListing.h"
+#include "GeneratedFile.h"
+#include "Memo.h"
+#include "Unit1.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+std::size_t FromEnvironment(const char* name, std::size_t fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && std::atol(value) > 0 ? static_cast<std::size_t>(std::atol(value)) : fallback;
+}
+
+struct TResult {
+    double Seconds = 0;
+    double PeakMegabytes = 0;
+    bool Ok = false;
+};
+
+double CpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The time at which the program stopped working in the background: the
+// start of the first 200 ms in which it used under 10 ms of processor.
+TClock::time_point WaitUntilIdle()
+{
+    for (;;) {
+        const auto wall = TClock::now();
+        const double cpu = CpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (CpuSeconds() - cpu < 0.010)
+            return wall;
+    }
+}
+
+TResult InChild(const std::function<bool(double&)>& measure)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        TResult result;
+        result.Ok = measure(result.Seconds);
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        result.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        const auto written = ::write(channel[1], &result, sizeof result);
+        ::_exit(written == sizeof result ? 0 : 1);
+    }
+    ::close(channel[1]);
+    TResult result;
+    if (::read(channel[0], &result, sizeof result) != sizeof result)
+        result = {};
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+bool CoreIntoBuffers(const TGeneratedFile& file, double& seconds)
+{
+    const auto start = TClock::now();
+    TBufferList raw;
+    TBufferList addresses;
+    TBufferList data;
+    TConfigListing {raw, addresses, data}.ListFile(file.Path());
+    seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    return static_cast<std::size_t>(std::count(raw.Text.begin(), raw.Text.end(), '\n')) + 1 == file.Lines();
+}
+
+int argc = 1;
+char name[] = "cfgview-bench";
+char* argv[] = {name, nullptr};
+
+bool Window(const TGeneratedFile& file, double& seconds)
+{
+    TApplication application(argc, argv);
+    TForm1 form;
+    form.OpenDialog1.UseNativeDialog = false;
+    form.show();
+    WaitUntilIdle();
+
+    const QString path = QString::fromStdString(file.Path().string());
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    answer.start();
+    const auto start = TClock::now();
+    form.Button1->click();
+    seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
+    const auto lines = static_cast<std::size_t>(form.Memo1->lines());
+    return lines == file.Lines(); // the listed lines, and the empty row after the last line break
+}
+
+bool PlainTextEdits(const TGeneratedFile& file, double& seconds)
+{
+    TApplication application(argc, argv);
+    QWidget window;
+    window.resize(427, 273);
+    auto* raw = new QPlainTextEdit(&window);
+    auto* addresses = new QPlainTextEdit(&window);
+    auto* data = new QPlainTextEdit(&window);
+    raw->setGeometry(48, 176, 193, 89);
+    addresses->setGeometry(48, 72, 113, 97);
+    data->setGeometry(192, 72, 113, 97);
+    window.show();
+    WaitUntilIdle();
+
+    const auto start = TClock::now();
+    {
+        TBufferList rawList;
+        TBufferList addressList;
+        TBufferList dataList;
+        TConfigListing {rawList, addressList, dataList}.ListFile(file.Path());
+        raw->setPlainText(
+            QString::fromLatin1(rawList.Text.data(), static_cast<qsizetype>(rawList.Text.size())));
+        addresses->setPlainText(
+            QString::fromLatin1(addressList.Text.data(), static_cast<qsizetype>(addressList.Text.size())));
+        data->setPlainText(
+            QString::fromLatin1(dataList.Text.data(), static_cast<qsizetype>(dataList.Text.size())));
+    }
+    seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
+    return raw->blockCount() > 1;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::size_t lines = FromEnvironment("CFGVIEW_BENCH_LINES", 1000000);
+    const std::size_t runs = FromEnvironment("CFGVIEW_BENCH_RUNS", 3);
+    const TGeneratedFile file(
+        fs::temp_directory_path() / ("cfgview-window-bench-" + std::to_string(::getpid())),
+        TGeneratedFile::NoLineLimit, lines, "\r\n");
+    std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
+        static_cast<double>(file.Size()) / 1e6, runs);
+
+    struct TCase {
+        const char* Name;
+        bool (*Measure)(const TGeneratedFile&, double&);
+        std::vector<double> Seconds;
+        std::vector<double> Peaks;
+    };
+    std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}},
+        {"window, Button1Click until idle", Window, {}, {}},
+        {"three QPlainTextEdit, setPlainText", PlainTextEdits, {}, {}}};
+    for (std::size_t run = 0; run < runs; ++run) {
+        for (auto& each : cases) {
+            const TResult result = InChild([&](double& seconds) { return each.Measure(file, seconds); });
+            if (!result.Ok) {
+                std::fprintf(stderr, "%s: the run failed\n", each.Name);
+                return 1;
+            }
+            each.Seconds.push_back(result.Seconds);
+            each.Peaks.push_back(result.PeakMegabytes);
+        }
+    }
+    for (const auto& each : cases)
+        std::printf("  %-36s %8.3f s  peak %7.1f MB\n", each.Name, Median(each.Seconds), Median(each.Peaks));
+
+    const double core = Median(cases[0].Seconds);
+    const double window = Median(cases[1].Seconds);
+    const double plain = Median(cases[2].Seconds);
+    const double windowPeak = Median(cases[1].Peaks);
+    const double plainPeak = Median(cases[2].Peaks);
+    std::printf("window / core time:                 %6.2f (target: at most 4)\n", window / core);
+    std::printf("window / QPlainTextEdit time:       %6.3f (target: at most 0.10)\n", window / plain);
+    std::printf(
+        "window / QPlainTextEdit peak memory: %5.3f (target: at most 0.25)\n", windowPeak / plainPeak);
+    return 0;
+}
