@@ -43,6 +43,7 @@ std::size_t FromEnvironment(const char* name, std::size_t fallback)
 
 struct TResult {
     double Seconds = 0;
+    double ListBytes = 0;
     double PeakMegabytes = 0;
     bool Ok = false;
 };
@@ -70,7 +71,14 @@ TClock::time_point WaitUntilIdle()
     }
 }
 
-TResult InChild(const std::function<bool(double&)>& measure)
+// What one measurement gives: whether it went right, its time, and for the
+// byte-buffer pass the bytes of the three lists.
+struct TMeasure {
+    double Seconds = 0;
+    double ListBytes = 0;
+};
+
+TResult InChild(const std::function<bool(TMeasure&)>& measure)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -79,7 +87,10 @@ TResult InChild(const std::function<bool(double&)>& measure)
     if (child == 0) {
         ::close(channel[0]);
         TResult result;
-        result.Ok = measure(result.Seconds);
+        TMeasure measured;
+        result.Ok = measure(measured);
+        result.Seconds = measured.Seconds;
+        result.ListBytes = measured.ListBytes;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         result.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -95,14 +106,15 @@ TResult InChild(const std::function<bool(double&)>& measure)
     return result;
 }
 
-bool CoreIntoBuffers(const TGeneratedFile& file, double& seconds)
+bool CoreIntoBuffers(const TGeneratedFile& file, TMeasure& measured)
 {
     const auto start = TClock::now();
     TBufferList raw;
     TBufferList addresses;
     TBufferList data;
     TConfigListing {raw, addresses, data}.ListFile(file.Path());
-    seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    measured.ListBytes = static_cast<double>(raw.Text.size() + addresses.Text.size() + data.Text.size());
     return static_cast<std::size_t>(std::count(raw.Text.begin(), raw.Text.end(), '\n')) + 1 == file.Lines();
 }
 
@@ -110,7 +122,7 @@ int argc = 1;
 char name[] = "cfgview-bench";
 char* argv[] = {name, nullptr};
 
-bool Window(const TGeneratedFile& file, double& seconds)
+bool Window(const TGeneratedFile& file, TMeasure& measured)
 {
     TApplication application(argc, argv);
     TForm1 form;
@@ -131,12 +143,12 @@ bool Window(const TGeneratedFile& file, double& seconds)
     answer.start();
     const auto start = TClock::now();
     form.Button1->click();
-    seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
+    measured.Seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
     const auto lines = static_cast<std::size_t>(form.Memo1->lines());
     return lines == file.Lines(); // the listed lines, and the empty row after the last line break
 }
 
-bool PlainTextEdits(const TGeneratedFile& file, double& seconds)
+bool PlainTextEdits(const TGeneratedFile& file, TMeasure& measured)
 {
     TApplication application(argc, argv);
     QWidget window;
@@ -163,7 +175,7 @@ bool PlainTextEdits(const TGeneratedFile& file, double& seconds)
         data->setPlainText(
             QString::fromLatin1(dataList.Text.data(), static_cast<qsizetype>(dataList.Text.size())));
     }
-    seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
+    measured.Seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
     return raw->blockCount() > 1;
 }
 
@@ -173,6 +185,34 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+struct TCase {
+    const char* Name;
+    bool (*Measure)(const TGeneratedFile&, TMeasure&);
+    std::vector<double> Seconds;
+    std::vector<double> Peaks;
+    std::vector<double> ListBytes;
+};
+
+// Runs every case `runs` times, interleaved, each in a child of its own.
+bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t runs)
+{
+    for (std::size_t run = 0; run < runs; ++run) {
+        for (auto& each : cases) {
+            const TResult result = InChild([&](TMeasure& measured) { return each.Measure(file, measured); });
+            if (!result.Ok) {
+                std::fprintf(stderr, "%s: the run failed\n", each.Name);
+                return false;
+            }
+            each.Seconds.push_back(result.Seconds);
+            each.Peaks.push_back(result.PeakMegabytes);
+            each.ListBytes.push_back(result.ListBytes);
+        }
+    }
+    for (const auto& each : cases)
+        std::printf("  %-36s %8.3f s  peak %7.1f MB\n", each.Name, Median(each.Seconds), Median(each.Peaks));
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -180,43 +220,39 @@ int main()
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::size_t lines = FromEnvironment("CFGVIEW_BENCH_LINES", 1000000);
     const std::size_t runs = FromEnvironment("CFGVIEW_BENCH_RUNS", 3);
-    const TGeneratedFile file(
-        fs::temp_directory_path() / ("cfgview-window-bench-" + std::to_string(::getpid())),
-        TGeneratedFile::NoLineLimit, lines, "\r\n");
-    std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
-        static_cast<double>(file.Size()) / 1e6, runs);
-
-    struct TCase {
-        const char* Name;
-        bool (*Measure)(const TGeneratedFile&, double&);
-        std::vector<double> Seconds;
-        std::vector<double> Peaks;
-    };
-    std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}},
-        {"window, Button1Click until idle", Window, {}, {}},
-        {"three QPlainTextEdit, setPlainText", PlainTextEdits, {}, {}}};
-    for (std::size_t run = 0; run < runs; ++run) {
-        for (auto& each : cases) {
-            const TResult result = InChild([&](double& seconds) { return each.Measure(file, seconds); });
-            if (!result.Ok) {
-                std::fprintf(stderr, "%s: the run failed\n", each.Name);
-                return 1;
-            }
-            each.Seconds.push_back(result.Seconds);
-            each.Peaks.push_back(result.PeakMegabytes);
-        }
+    const auto temp = fs::temp_directory_path();
+    const auto tag = std::to_string(::getpid());
+    {
+        const TGeneratedFile file(
+            temp / ("cfgview-window-bench-" + tag), TGeneratedFile::NoLineLimit, lines, "\r\n");
+        std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
+            static_cast<double>(file.Size()) / 1e6, runs);
+        std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
+            {"window, Button1Click until idle", Window, {}, {}, {}},
+            {"three QPlainTextEdit, setPlainText", PlainTextEdits, {}, {}, {}}};
+        if (!RunCases(cases, file, runs))
+            return 1;
+        const double core = Median(cases[0].Seconds);
+        const double window = Median(cases[1].Seconds);
+        const double plain = Median(cases[2].Seconds);
+        std::printf("window / core time:                  %6.3f (target: at most 4)\n", window / core);
+        std::printf("window / QPlainTextEdit time:        %6.3f (target: at most 0.10)\n", window / plain);
+        std::printf("window / QPlainTextEdit peak memory: %6.3f (target: at most 0.25)\n",
+            Median(cases[1].Peaks) / Median(cases[2].Peaks));
     }
-    for (const auto& each : cases)
-        std::printf("  %-36s %8.3f s  peak %7.1f MB\n", each.Name, Median(each.Seconds), Median(each.Peaks));
 
-    const double core = Median(cases[0].Seconds);
-    const double window = Median(cases[1].Seconds);
-    const double plain = Median(cases[2].Seconds);
-    const double windowPeak = Median(cases[1].Peaks);
-    const double plainPeak = Median(cases[2].Peaks);
-    std::printf("window / core time:                 %6.2f (target: at most 4)\n", window / core);
-    std::printf("window / QPlainTextEdit time:       %6.3f (target: at most 0.10)\n", window / plain);
+    // Memory at scale: the window only, beside the bytes its three lists hold.
+    const std::size_t scaleMegabytes = FromEnvironment("CFGVIEW_BENCH_SCALE_MB", 100);
+    const TGeneratedFile large(temp / ("cfgview-window-bench-large-" + tag), scaleMegabytes * 1000 * 1000,
+        TGeneratedFile::NoLineLimit, "\r\n");
     std::printf(
-        "window / QPlainTextEdit peak memory: %5.3f (target: at most 0.25)\n", windowPeak / plainPeak);
+        "\n%zu lines, %.1f MB, 1 run of each:\n", large.Lines(), static_cast<double>(large.Size()) / 1e6);
+    std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
+        {"window, Button1Click until idle", Window, {}, {}, {}}};
+    if (!RunCases(cases, large, 1))
+        return 1;
+    const double listMegabytes = Median(cases[0].ListBytes) / (1024.0 * 1024.0);
+    std::printf("bytes of the three lists: %.1f MB; window peak / list bytes: %.2f (target: at most 2.5)\n",
+        listMegabytes, Median(cases[1].Peaks) / listMegabytes);
     return 0;
 }

@@ -84,6 +84,7 @@ TLinesUpdate::~TLinesUpdate()
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
 {
+    UseDocumentWithoutStyles();
     MeasureBytes();
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
     SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
@@ -103,6 +104,22 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
             int) { OnModified(position, modificationType, text, length); });
+}
+
+void TMemo::UseDocumentWithoutStyles()
+{
+    // The boxes show plain text, and a document that keeps no style byte per
+    // character takes half the memory. QScintilla returns the new document
+    // as a long, which cannot hold a pointer where long is 32 bits (64-bit
+    // Windows); there the box keeps its ordinary document.
+    if constexpr (sizeof(long) >= sizeof(void*)) {
+        const long document = SendScintilla(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+        if (document == 0)
+            return;
+        SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
+        // The box now holds its own reference.
+        SendScintilla(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(document));
+    }
 }
 
 std::string TMemo::Utf8Text()

@@ -75,6 +75,7 @@ private:
     // How wide the line shows, in pixels, without wrapping.
     int LineWidth(std::string_view line) const;
     void MeasureBytes();
+    void UseDocumentWithoutStyles();
     void NoteWidth(int width);
     void UpdateWrap();
 
