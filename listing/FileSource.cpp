@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -33,11 +34,12 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
         return nullptr;
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all;
     // this keeps out pipes, consoles and devices.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    LARGE_INTEGER size {};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
         ::CloseHandle(handle);
         return nullptr;
     }
-    return std::unique_ptr<TFileSource>(new TFileSource(handle));
+    return std::unique_ptr<TFileSource>(new TFileSource(handle, static_cast<std::uint64_t>(size.QuadPart)));
 }
 
 TFileSource::~TFileSource()
@@ -87,7 +89,7 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
         return nullptr;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<TFileSource>(new TFileSource(fd));
+    return std::unique_ptr<TFileSource>(new TFileSource(fd, static_cast<std::uint64_t>(status.st_size)));
 }
 
 TFileSource::~TFileSource()
@@ -97,11 +99,16 @@ TFileSource::~TFileSource()
 
 std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
 {
-    const std::size_t want = std::min<std::size_t>(size, std::numeric_limits<std::ptrdiff_t>::max());
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {size, remaining_, static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())}));
+    if (want == 0)
+        return 0;
     ssize_t got = -1;
     do
         got = ::read(handle_, buffer, want);
     while (got < 0 && errno == EINTR);
+    if (got > 0)
+        remaining_ -= static_cast<std::uint64_t>(got);
     return got;
 }
 

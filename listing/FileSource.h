@@ -2,13 +2,16 @@
 
 #include "ByteSource.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
 // A regular file opened for reading only: never created, truncated or
-// written. Anything else (missing, a directory, a FIFO, a device, a name the
-// system rejects) does not open, because a FIFO would block the caller until
-// a writer came and a device may never end.
+// written. Anything else (missing, a directory, a FIFO, a socket, a device, a
+// name the system rejects) does not open, because a FIFO would block the
+// caller until a writer came and a device may never end. For the same reason
+// no more is read than the file held when it was opened: a file that another
+// program keeps appending to still comes to an end.
 class TFileSource final : public TByteSource {
 public:
     // Returns null when the file cannot be opened; the reason is not kept.
@@ -26,9 +29,10 @@ private:
 #else
     using THandle = int;
 #endif
-    explicit TFileSource(THandle handle) : handle_(handle)
+    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), remaining_(size)
     {
     }
 
     THandle handle_;
+    std::uint64_t remaining_;
 };

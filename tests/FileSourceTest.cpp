@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReferenceModel.h"
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 using namespace std::string_literals;
@@ -70,6 +80,19 @@ std::vector<TUnopenable> UnopenableNames()
                     }});
     // A device can go on forever.
     rows.push_back({"CharacterDevice", [](const TTempDir&) { return fs::path("/dev/zero"); }});
+    rows.push_back({"Socket", [](const TTempDir& dir) {
+                        auto socketPath = dir.Path() / "socket";
+                        sockaddr_un address {};
+                        address.sun_family = AF_UNIX;
+                        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+                        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                        const bool bound =
+                            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                        ::close(fd);
+                        if (!bound)
+                            throw std::runtime_error("bind");
+                        return socketPath;
+                    }});
 #endif
     return rows;
 }
@@ -113,6 +136,94 @@ TEST(FileSource, SymlinkToRegularFileOpens)
     if (error)
         GTEST_SKIP() << "no symbolic links here: " << error.message();
     EXPECT_EQ(ReadFile(dir.Path() / "link.cfg"), std::vector<std::string> {"A"});
+}
+
+std::string RepeatedLines(std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += "12 3F\r\n";
+    return bytes;
+}
+
+// Cut short after the first block was read: the data ends where the file
+// now ends, and what the first block held is still listed.
+TEST(FileSource, FileThatShrinksWhileReadEndsWithWhatWasRead)
+{
+    TTempDir dir;
+    const std::string bytes = RepeatedLines(3 * TLineReader::DefaultBlockSize / 7);
+    const auto file = dir.Write("shrinking.cfg", bytes);
+    TLineReader reader;
+    reader.OpenRead(file);
+    std::vector<std::string> lines {reader.NextLine()};
+    fs::resize_file(file, 10);
+    while (!reader.AtEnd())
+        lines.push_back(reader.NextLine());
+    EXPECT_EQ(lines, ReferenceModel::Lines(std::string_view(bytes).substr(0, TLineReader::DefaultBlockSize)));
+}
+
+// Another program keeps appending: the load still ends, with the lines the
+// file held when it was opened.
+TEST(FileSource, FileThatGrowsWhileReadStillEnds)
+{
+    TTempDir dir;
+    const std::string bytes = RepeatedLines(2 * TLineReader::DefaultBlockSize / 7);
+    const auto file = dir.Write("growing.cfg", bytes);
+    TLineReader reader;
+    reader.OpenRead(file);
+
+    std::atomic<bool> done {false};
+    std::thread writer([&] {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        while (!done) {
+            out << "99 99\r\n";
+            out.flush();
+        }
+    });
+    std::vector<std::string> lines;
+    while (!reader.AtEnd())
+        lines.push_back(reader.NextLine());
+    done = true;
+    writer.join();
+    EXPECT_EQ(lines, ReferenceModel::Lines(bytes));
+}
+
+TEST(FileSource, TenMegabytesOfRandomBytesListAsTheModelSays)
+{
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> roll(0, 9);
+    std::string bytes(10 * 1000 * 1000, '\0');
+    for (auto& c : bytes) {
+        // Bytes that matter to the rules are made common; SUB is left out,
+        // or the data would end in the first few hundred bytes.
+        const int r = roll(random);
+        c = r == 0 ? '\r' : r == 1 ? ' ' : r == 2 ? '\n' : static_cast<char>(byte(random));
+        if (c == '\x1a')
+            c = 'x';
+    }
+    TTempDir dir;
+    TVectorListing listing;
+    listing.Listing.ListFile(dir.Write("random.cfg", bytes));
+
+    const auto lists = listing.Lists();
+    EXPECT_EQ(lists.Address.size(), lists.Data.size());
+    EXPECT_GE(lists.Raw.size(), lists.Address.size());
+    EXPECT_GT(lists.Raw.size(), 100000u);
+    EXPECT_EQ(lists, ReferenceModel::Listing(ReferenceModel::Lines(bytes)));
+}
+
+TEST(FileSource, PathLongerThan300CharactersOpens)
+{
+    TTempDir dir;
+    fs::path folder = dir.Path();
+    while (folder.native().size() < 320)
+        folder /= std::string(50, 'd');
+    fs::create_directories(folder);
+    const auto file = folder / "long path config.cfg";
+    std::ofstream(file, std::ios::binary) << "12 3F\r\n";
+    ASSERT_GT(file.native().size(), 300u);
+    EXPECT_EQ(ReadFile(file), std::vector<std::string> {"12 3F"});
 }
 
 } // namespace
