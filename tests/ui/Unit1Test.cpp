@@ -13,9 +13,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 
+#include <QFile>
+
+#include <fstream>
 #include <functional>
 #include <new>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -62,6 +74,17 @@ void TypeIntoDialog(QFileDialog* dialog, const QString& name)
     edit->selectAll();
     edit->insert(name);
     ClickDialogButton(dialog, QDialogButtonBox::Open);
+}
+
+// Resident memory of this process in bytes, or 0 where it cannot be read.
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // A form whose load puts a few lines in the boxes and then runs out of memory.
@@ -276,6 +299,119 @@ private slots:
 
         Load(*form_, Write("short.cfg", "12 3F\r\n"));
         QCOMPARE(form_->Memo1->wrapMode(), QsciScintilla::WrapNone);
+    }
+
+    // What is not a regular file is treated like a missing one: a FIFO
+    // would freeze the window waiting for a writer, a device never ends.
+    void OtherKindsOfFileLeaveBoxesEmpty_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("socket") << QStringLiteral("socket");
+        QTest::newRow("character device") << QStringLiteral("/dev/zero");
+        QTest::newRow("missing") << QStringLiteral("missing");
+    }
+
+    void OtherKindsOfFileLeaveBoxesEmpty()
+    {
+        QFETCH(QString, kind);
+        const auto path = dir_->Path() / kind.toStdString();
+        if (kind == QStringLiteral("fifo")) {
+            QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+        } else if (kind == QStringLiteral("socket")) {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+            ::close(fd);
+        }
+        const QString name = kind.startsWith(QLatin1Char('/')) ? kind : QString::fromStdString(path.string());
+
+        Load(*form_, Write("a.cfg", "12 3F\r\n"));
+        bool messageShown = false;
+        const auto watch = WhenModal<QMessageBox>([&messageShown](QMessageBox* box) {
+            messageShown = true;
+            box->close();
+        });
+        Load(*form_, name);
+        ExpectBoxes(*form_, "", "", "");
+        QVERIFY(!messageShown);
+    }
+
+    void NamesThatOpen_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("spaces") << QString() << QStringLiteral("my config file.cfg");
+        QTest::newRow("accents") << QString() << QStringLiteral("données é.cfg");
+        QTest::newRow("over 300 characters")
+            << QStringList {QString(60, QLatin1Char('d')), QString(60, QLatin1Char('e')),
+                   QString(60, QLatin1Char('f')), QString(60, QLatin1Char('g'))}
+                   .join(QLatin1Char('/'))
+            << QString(60, QLatin1Char('n')) + QStringLiteral(".cfg");
+    }
+
+    void NamesThatOpen()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        const auto directory = dir_->Path() / ToPath(folder);
+        std::filesystem::create_directories(directory);
+        const auto path = directory / ToPath(file);
+        std::ofstream(path, std::ios::binary) << "12 3F\r\n";
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path.string()));
+        if (QTest::currentDataTag() == QByteArray("over 300 characters"))
+            QVERIFY(name.size() > 300);
+        Load(*form_, name);
+        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+    }
+
+    void TenMegabytesOfRandomBytesLoad()
+    {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::string bytes(10 * 1000 * 1000, '\0');
+        for (auto& c : bytes) {
+            c = static_cast<char>(byte(random));
+            if (c == '\x1a')
+                c = '\r';
+        }
+        Load(*form_, Write("random.cfg", bytes));
+        QVERIFY(Text(form_->Memo1).size() > 9 * 1000 * 1000);
+        QVERIFY(form_->Memo2->lines() > 1000);
+        Load(*form_, Write("a.cfg", "12 3F\r\n"));
+        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+    }
+
+    // Each opening makes and drops a dialog; a thousand of them must leave
+    // nothing behind.
+    void RepeatedCancelsAndMissingNamesDoNotGrowMemory_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("missing name") << false;
+    }
+
+    void RepeatedCancelsAndMissingNamesDoNotGrowMemory()
+    {
+        QFETCH(bool, cancel);
+        const QString missing = QString::fromStdString((dir_->Path() / "missing.cfg").string());
+        auto once = [&] {
+            if (cancel)
+                Cancel(*form_);
+            else
+                Load(*form_, missing);
+        };
+        for (int i = 0; i < 100; ++i)
+            once();
+        const std::size_t before = ResidentBytes();
+        for (int i = 0; i < 1000; ++i)
+            once();
+        const std::size_t after = ResidentBytes();
+        ExpectBoxes(*form_, "", "", "");
+        QVERIFY2(after < before + 4 * 1024 * 1024,
+            qPrintable(QStringLiteral("grew from %1 to %2 bytes").arg(before).arg(after)));
     }
 
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
