@@ -76,6 +76,18 @@ void TypeIntoDialog(QFileDialog* dialog, const QString& name)
     ClickDialogButton(dialog, QDialogButtonBox::Open);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // Resident memory of this process in bytes, or 0 where it cannot be read.
 std::size_t ResidentBytes()
 {
@@ -105,7 +117,6 @@ class TForm1Test : public QObject {
 private:
     std::unique_ptr<TTempDir> dir_;
     std::unique_ptr<TForm1> form_;
-    int messageBoxes_ = 0;
 
     QString Write(const char* name, const std::string& bytes)
     {
@@ -395,6 +406,8 @@ private slots:
 
     void RepeatedCancelsAndMissingNamesDoNotGrowMemory()
     {
+        if (UnderAddressSanitizer)
+            QSKIP("AddressSanitizer holds freed memory back, so resident memory grows anyway");
         QFETCH(bool, cancel);
         const QString missing = QString::fromStdString((dir_->Path() / "missing.cfg").string());
         auto once = [&] {
