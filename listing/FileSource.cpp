@@ -49,11 +49,14 @@ TFileSource::~TFileSource()
 
 std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
 {
-    const DWORD want = size > std::numeric_limits<DWORD>::max() / 2 ? std::numeric_limits<DWORD>::max() / 2
-                                                                    : static_cast<DWORD>(size);
+    const auto want = static_cast<DWORD>(
+        std::min<std::uint64_t>({size, remaining_, std::numeric_limits<DWORD>::max() / 2}));
+    if (want == 0)
+        return 0;
     DWORD got = 0;
     if (!::ReadFile(handle_, buffer, want, &got, nullptr))
         return -1;
+    remaining_ -= got;
     return static_cast<std::ptrdiff_t>(got);
 }
 

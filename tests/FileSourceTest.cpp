@@ -108,14 +108,16 @@ TEST(FileSource, ReadingChangesNeitherBytesNorTimesNorMode)
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(file, old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // As stored: the file system keeps times to its own precision.
+    const auto storedTime = fs::last_write_time(file);
+    const auto storedPermissions = fs::status(file).permissions();
 
     TVectorListing listing;
     listing.Listing.ListFile(file);
 
     EXPECT_EQ(listing.Raw.Lines, std::vector<std::string> {"12 3F"});
-    EXPECT_EQ(fs::last_write_time(file), old);
-    EXPECT_EQ(fs::status(file).permissions(),
-        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::last_write_time(file), storedTime);
+    EXPECT_EQ(fs::status(file).permissions(), storedPermissions);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
