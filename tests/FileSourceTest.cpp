@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ReadFile(const fs::path& file)
-{
-    TLineReader reader;
-    reader.OpenRead(file);
-    auto lines = ReadAll(reader);
-    reader.CloseRead();
-    return lines;
-}
-
 struct TUnopenable {
     const char* Name;
     fs::path (*Make)(const TTempDir& dir);
@@ -126,7 +117,7 @@ TEST(FileSource, NamesWithSpacesAndAccentsOpen)
 {
     TTempDir dir;
     const auto name = fs::path(u8"données de config é.cfg");
-    EXPECT_EQ(ReadFile(dir.Write(name, "12 3F\r\n")), std::vector<std::string> {"12 3F"});
+    EXPECT_EQ(ReadFileLines(dir.Write(name, "12 3F\r\n")), std::vector<std::string> {"12 3F"});
 }
 
 TEST(FileSource, SymlinkToRegularFileOpens)
@@ -137,7 +128,7 @@ TEST(FileSource, SymlinkToRegularFileOpens)
     fs::create_symlink(target, dir.Path() / "link.cfg", error);
     if (error)
         GTEST_SKIP() << "no symbolic links here: " << error.message();
-    EXPECT_EQ(ReadFile(dir.Path() / "link.cfg"), std::vector<std::string> {"A"});
+    EXPECT_EQ(ReadFileLines(dir.Path() / "link.cfg"), std::vector<std::string> {"A"});
 }
 
 std::string RepeatedLines(std::size_t count)
@@ -225,7 +216,7 @@ TEST(FileSource, PathLongerThan300CharactersOpens)
     const auto file = folder / "long path config.cfg";
     std::ofstream(file, std::ios::binary) << "12 3F\r\n";
     ASSERT_GT(file.native().size(), 300u);
-    EXPECT_EQ(ReadFile(file), std::vector<std::string> {"12 3F"});
+    EXPECT_EQ(ReadFileLines(file), std::vector<std::string> {"12 3F"});
 }
 
 } // namespace

@@ -23,15 +23,6 @@ TLines ReadMemory(std::string bytes, std::size_t blockSize, std::size_t chunk = 
     return ReadAll(reader);
 }
 
-TLines ReadFile(const std::filesystem::path& file)
-{
-    TLineReader reader;
-    reader.OpenRead(file);
-    auto lines = ReadAll(reader);
-    reader.CloseRead();
-    return lines;
-}
-
 struct TLineCase {
     const char* Name;
     std::string Bytes;
@@ -51,7 +42,7 @@ TEST_P(LineReaderCases, FileBytesGiveLines)
 {
     const auto& row = GetParam();
     TTempDir dir;
-    EXPECT_EQ(ReadFile(dir.Write("case.cfg", row.Bytes)), row.Lines) << "from a file";
+    EXPECT_EQ(ReadFileLines(dir.Write("case.cfg", row.Bytes)), row.Lines) << "from a file";
     for (std::size_t blockSize : {1, 2, 3, 5, 64})
         EXPECT_EQ(ReadMemory(row.Bytes, blockSize), row.Lines) << "block size " << blockSize;
     // Short reads from the source must not look like the end.
@@ -107,7 +98,7 @@ TEST_P(LineReaderBlockEdges, CrAtBlockEdge)
 
     TTempDir dir;
     const auto file = dir.Write("edge.cfg", first + '\r' + row.After + "zz");
-    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(ReadFileLines(file), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Block, LineReaderBlockEdges,
@@ -127,7 +118,7 @@ TEST(LineReader, LineLongerThanSeveralBlocksComesWhole)
 {
     const std::string line(3 * Block + 5, 'q');
     TTempDir dir;
-    EXPECT_EQ(ReadFile(dir.Write("long.cfg", line + "\r\nB")), (TLines {line, "B"}));
+    EXPECT_EQ(ReadFileLines(dir.Write("long.cfg", line + "\r\nB")), (TLines {line, "B"}));
 }
 
 TEST(LineReader, ClosedReaderIsAtEndAndGivesEmptyLines)

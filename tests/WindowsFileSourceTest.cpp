@@ -10,15 +10,6 @@
 
 namespace {
 
-std::vector<std::string> ReadFile(const std::filesystem::path& file)
-{
-    TLineReader reader;
-    reader.OpenRead(file);
-    auto lines = ReadAll(reader);
-    reader.CloseRead();
-    return lines;
-}
-
 // Another program's handle on the file, closed with the test.
 class THeldFile {
 public:
@@ -57,7 +48,7 @@ TEST_P(WindowsNames, Open)
 {
     TTempDir dir;
     const auto file = dir.Write(std::filesystem::path(GetParam().FileName), "12 3F\r\n");
-    EXPECT_EQ(ReadFile(file), std::vector<std::string> {"12 3F"});
+    EXPECT_EQ(ReadFileLines(file), std::vector<std::string> {"12 3F"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Wide, WindowsNames,
@@ -72,7 +63,7 @@ TEST(WindowsFileSource, FileHeldOpenForWritingStillReads)
     const auto file = dir.Write("held.cfg", "12 3F\r\n");
     const THeldFile writer(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer.IsOpen());
-    EXPECT_EQ(ReadFile(file), std::vector<std::string> {"12 3F"});
+    EXPECT_EQ(ReadFileLines(file), std::vector<std::string> {"12 3F"});
 }
 
 TEST(WindowsFileSource, FileOpenedExclusivelyReadsNoLines)
@@ -87,7 +78,7 @@ TEST(WindowsFileSource, FileOpenedExclusivelyReadsNoLines)
         EXPECT_TRUE(reader.AtEnd());
         EXPECT_EQ(reader.NextLine(), "");
     }
-    EXPECT_EQ(ReadFile(file), std::vector<std::string> {"12 3F"}) << "reads again once released";
+    EXPECT_EQ(ReadFileLines(file), std::vector<std::string> {"12 3F"}) << "reads again once released";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "LineReader.h"
 #include "ReferenceModel.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,15 @@ inline std::vector<std::string> ReadAll(TLineReader& reader)
     std::vector<std::string> lines;
     while (!reader.AtEnd())
         lines.push_back(reader.NextLine());
+    return lines;
+}
+
+// Every line of a file, read the same way.
+inline std::vector<std::string> ReadFileLines(const std::filesystem::path& file)
+{
+    TLineReader reader;
+    reader.OpenRead(file);
+    auto lines = ReadAll(reader);
+    reader.CloseRead();
     return lines;
 }
