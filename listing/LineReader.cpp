@@ -38,6 +38,8 @@ void TLineReader::CloseRead()
     source_.reset();
     pos_ = end_ = 0;
     ended_ = true;
+    // One long line must not pin its memory past the load.
+    std::string().swap(spill_);
 }
 
 bool TLineReader::Refill()

@@ -155,9 +155,7 @@ void TMemo::AppendUtf8(std::string_view text, int widest)
 {
     {
         TProgramEdit edit(*this);
-        filling_ = true;
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-        filling_ = false;
     }
     NoteWidth(widest);
 }
@@ -166,9 +164,7 @@ void TMemo::ClearAll()
 {
     {
         TProgramEdit edit(*this);
-        filling_ = true;
         SendScintilla(SCI_CLEARALL);
-        filling_ = false;
     }
     widest_ = 0;
     UpdateWrap();
@@ -217,7 +213,10 @@ int TMemo::LineWidth(std::string_view line) const
 
 void TMemo::OnModified(int position, int modificationType, const char*, int length)
 {
-    if (filling_ || !(modificationType & SC_MOD_INSERTTEXT) || wrapMode() != WrapNone)
+    // The program's own appends come with undo collection off and note their
+    // width themselves; this is for what the user types or pastes.
+    if (!SendScintilla(SCI_GETUNDOCOLLECTION) || !(modificationType & SC_MOD_INSERTTEXT) ||
+        wrapMode() != WrapNone)
         return;
     const QFontMetrics metrics(font());
     const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));

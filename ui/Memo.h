@@ -81,5 +81,4 @@ private:
 
     std::array<int, 256> byteWidths_ {};
     int widest_ = 0; // pixels, of the widest line in the box
-    bool filling_ = false;
 };
