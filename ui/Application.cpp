@@ -1,14 +1,31 @@
 #include "Application.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <new>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The icon lives in this library; naming it here keeps the linker from
+    // leaving it out of the program.
+    Q_INIT_RESOURCE(cfgview);
     setApplicationName(QStringLiteral("cfgview"));
+    setApplicationVersion(QStringLiteral(CFGVIEW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/cfgview/cfgview.ico")));
+    LoadTranslations();
+}
+
+void TApplication::LoadTranslations()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale locale;
+    if (qtTranslator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+        installTranslator(&qtTranslator_);
+    if (editorTranslator_.load(locale, QStringLiteral("qscintilla"), QStringLiteral("_"), folder))
+        installTranslator(&editorTranslator_);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
-// The application object. An exception that escapes an event handler is
-// shown in an error box, and the event loop goes on.
+// The application object. It carries the program's name, version and icon,
+// speaks the user's language in Qt's own texts (the file dialog, the boxes'
+// menus), and shows an exception that escapes an event handler in an error
+// box, after which the event loop goes on.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -12,4 +15,10 @@ public:
 
     // How an escaped exception is shown; the default is a modal error box.
     static void ShowException(const QString& message);
+
+private:
+    void LoadTranslations();
+
+    QTranslator qtTranslator_;
+    QTranslator editorTranslator_;
 };

@@ -82,7 +82,10 @@ TLinesUpdate::~TLinesUpdate()
     }
 }
 
-TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
+TMemo::TMemo(QWidget* parent)
+    : QsciScintilla(parent),
+      direct_(reinterpret_cast<TDirectFunction>(SendScintillaPtrResult(SCI_GETDIRECTFUNCTION))),
+      directPointer_(SendScintillaPtrResult(SCI_GETDIRECTPOINTER))
 {
     UseDocumentWithoutStyles();
     MeasureBytes();
@@ -106,27 +109,28 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent)
             int) { OnModified(position, modificationType, text, length); });
 }
 
+std::intptr_t TMemo::Call(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const
+{
+    return direct_(directPointer_, message, wParam, lParam);
+}
+
 void TMemo::UseDocumentWithoutStyles()
 {
     // The boxes show plain text, and a document that keeps no style byte per
-    // character takes half the memory. QScintilla returns the new document
-    // as a long, which cannot hold a pointer where long is 32 bits (64-bit
-    // Windows); there the box keeps its ordinary document.
-    if constexpr (sizeof(long) >= sizeof(void*)) {
-        const long document = SendScintilla(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
-        if (document == 0)
-            return;
-        SendScintilla(SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(document));
-        // The box now holds its own reference.
-        SendScintilla(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(document));
-    }
+    // character takes half the memory.
+    const std::intptr_t document = Call(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    if (document == 0)
+        return;
+    Call(SCI_SETDOCPOINTER, 0, document);
+    // The box now holds its own reference.
+    Call(SCI_RELEASEDOCUMENT, 0, document);
 }
 
 std::string TMemo::Utf8Text()
 {
     // text() would stop at the first NUL.
-    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    const auto* text = reinterpret_cast<const char*>(Call(SCI_GETCHARACTERPOINTER));
     return {text, length};
 }
 
@@ -155,7 +159,7 @@ void TMemo::AppendUtf8(std::string_view text, int widest)
 {
     {
         TProgramEdit edit(*this);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        Call(SCI_APPENDTEXT, text.size(), reinterpret_cast<std::intptr_t>(text.data()));
     }
     NoteWidth(widest);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class TMemo;
@@ -69,6 +70,10 @@ protected:
 private:
     friend class TMemoLines;
 
+    // Sends a message to the editor with full-width arguments and result.
+    // QScintilla's own SendScintilla returns a long, which cannot hold a
+    // pointer or a large length where long is 32 bits (64-bit Windows).
+    std::intptr_t Call(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
     void AppendUtf8(std::string_view text, int widest);
     void ClearAll();
     void OnModified(int position, int modificationType, const char* text, int length);
@@ -79,6 +84,9 @@ private:
     void NoteWidth(int width);
     void UpdateWrap();
 
+    using TDirectFunction = std::intptr_t (*)(void*, unsigned int, std::uintptr_t, std::intptr_t);
+    TDirectFunction direct_ = nullptr;
+    void* directPointer_ = nullptr;
     std::array<int, 256> byteWidths_ {};
     int widest_ = 0; // pixels, of the widest line in the box
 };

@@ -1,5 +1,6 @@
 #include "OpenDialog.h"
 
+#include <QFile>
 #include <QFileDialog>
 
 bool TOpenDialog::Execute()
@@ -17,4 +18,14 @@ bool TOpenDialog::Execute()
         return false;
     FileName = files.front();
     return true;
+}
+
+std::filesystem::path ToPath(const QString& fileName)
+{
+#ifdef _WIN32
+    return std::filesystem::path(fileName.toStdWString());
+#else
+    const QByteArray name = QFile::encodeName(fileName);
+    return std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size())));
+#endif
 }

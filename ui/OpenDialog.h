@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 class QWidget;
 
 // The file-open dialog: one file, the typed name need not exist, no filter,
@@ -21,3 +23,6 @@ public:
 private:
     QWidget* owner_;
 };
+
+// The path that a name from the dialog stands for, in the system's encoding.
+std::filesystem::path ToPath(const QString& fileName);

@@ -4,8 +4,11 @@
 #include "Memo.h"
 #include "ui_Unit1.h"
 
-#include <QFile>
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
 
 namespace {
 // Where the window opens, its frame included.
@@ -19,17 +22,19 @@ QFont WindowFont()
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
-} // namespace
 
-std::filesystem::path ToPath(const QString& fileName)
+// The one local file that a drag carries, or an empty name when it carries
+// anything else: several files, a link, text.
+QString DraggedFile(const QMimeData* data)
 {
-#ifdef _WIN32
-    return std::filesystem::path(fileName.toStdWString());
-#else
-    const QByteArray name = QFile::encodeName(fileName);
-    return std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size())));
-#endif
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return urls.front().toLocalFile();
 }
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
@@ -52,6 +57,22 @@ TForm1::TForm1(QWidget* parent)
         memo->setFont(font);
     move(StoredPosition);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    // The platform's Open key works from anywhere in the window.
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, &TForm1::Button1Click);
+
+    Memo1->setAccessibleName(QStringLiteral("Lignes du fichier"));
+    Memo2->setAccessibleName(QStringLiteral("Adresses"));
+    Memo3->setAccessibleName(QStringLiteral("Données"));
+    Button1->setAccessibleName(Button1->text());
+
+    // A file dropped on a box loads like one dropped on the window, and a
+    // box takes no other drop: the editor would insert the dragged text.
+    setAcceptDrops(true);
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        memo->viewport()->installEventFilter(this);
 }
 
 TForm1::~TForm1() = default;
@@ -60,6 +81,12 @@ void TForm1::Button1Click()
 {
     if (!OpenDialog1.Execute())
         return;
+    LoadFile(ToPath(OpenDialog1.FileName), OpenDialog1.FileName);
+}
+
+void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& shownName)
+{
+    OpenDialog1.FileName = shownName;
     Memo1->Lines.Clear();
     Memo2->Lines.Clear();
     Memo3->Lines.Clear();
@@ -67,10 +94,55 @@ void TForm1::Button1Click()
     const TLinesUpdate addresses(Memo2->Lines);
     const TLinesUpdate data(Memo3->Lines);
     TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines};
-    ListFile(listing, ToPath(OpenDialog1.FileName));
+    ListFile(listing, fileName);
 }
 
 void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName)
 {
     listing.ListFile(fileName);
+}
+
+bool TForm1::TakeDrop(QDropEvent* event)
+{
+    const QString file = DraggedFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop) {
+        // After the drop has returned, so that the program the file came
+        // from is not kept waiting while the file loads.
+        QMetaObject::invokeMethod(this, [this, file] { LoadFile(ToPath(file), file); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDrop(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDrop(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    TakeDrop(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        TakeDrop(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QPushButton;
 class TMemo;
 struct TConfigListing;
@@ -30,16 +33,26 @@ public:
     TMemo* Memo2;
     TMemo* Memo3;
 
+    // Loads a file as the dialog does after a choice, and offers it in the
+    // dialog next time. On Linux `fileName` holds the bytes the system gave,
+    // which need not be UTF-8; `shownName` is how the dialog shows it.
+    void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
+
 public slots:
     void Button1Click();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The pass over the chosen file, apart so that a test can make it fail.
     virtual void ListFile(TConfigListing& listing, const std::filesystem::path& fileName);
 
 private:
+    // Accepts or refuses a drag on the window or a box, and loads on a drop.
+    bool TakeDrop(QDropEvent* event);
+
     std::unique_ptr<Ui::Form1> ui_;
 };
-
-// The path that a name from the dialog stands for, in the system's encoding.
-std::filesystem::path ToPath(const QString& fileName);

@@ -1,10 +1,30 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv)
 {
+    {
+        // Help and the version need no display, which the window's
+        // application object does.
+        const QCoreApplication plain(argc, argv);
+        const TCommandLine early(QCoreApplication::arguments());
+        if (early.ExitCode == 0) {
+            early.Report();
+            return 0;
+        }
+    }
+    // The window's application object takes its own options (-platform,
+    // -style ...) out of the arguments before the program reads them.
     TApplication application(argc, argv);
+    const TCommandLine commandLine(TApplication::arguments(), argc, argv);
+    if (commandLine.ExitCode) {
+        commandLine.Report();
+        return *commandLine.ExitCode;
+    }
     TForm1 form1;
     form1.show();
+    if (commandLine.FileName)
+        form1.LoadFile(*commandLine.FileName, commandLine.ShownName);
     return application.exec();
 }

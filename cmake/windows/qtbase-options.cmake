@@ -1,0 +1,27 @@
+# Initial cache for building qtbase as static libraries for 64-bit Windows:
+# only what the program and its tests use (Core, Gui, Widgets, PrintSupport
+# for QScintilla, Test; the Windows and offscreen platforms, the Windows
+# styles, the ico reader), with Debian's own Qt as the host tools.
+set(BUILD_SHARED_LIBS OFF CACHE BOOL "")
+set(CMAKE_BUILD_TYPE Release CACHE STRING "")
+set(QT_HOST_PATH /usr CACHE PATH "")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+set(QT_BUILD_EXAMPLES OFF CACHE BOOL "")
+set(QT_BUILD_TESTS OFF CACHE BOOL "")
+set(QT_BUILD_TOOLS_WHEN_CROSSCOMPILING OFF CACHE BOOL "")
+
+foreach(feature
+    sql network dbus concurrent xml opengl vulkan zstd icu glib
+    # Debian's source leaves out the Wintab headers that tablet events need.
+    tabletevent
+    # Direct2D is only a paint engine of its own; the GDI font database is
+    # what the program draws with. See qtbase-direct2d.patch.
+    direct2d
+    jpeg gif
+    system_zlib system_pcre2 system_png system_freetype system_harfbuzz
+    system_doubleconversion system_libb2)
+  set(FEATURE_${feature} OFF CACHE BOOL "")
+endforeach()
+foreach(feature widgets gui printsupport testlib png freetype harfbuzz)
+  set(FEATURE_${feature} ON CACHE BOOL "")
+endforeach()

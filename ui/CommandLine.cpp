@@ -1,0 +1,74 @@
+#include "CommandLine.h"
+
+#include "OpenDialog.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The name exactly as the system gave it. The decoded argument is matched
+// back to its bytes, since the parser sees only decoded text.
+std::filesystem::path RawPath(const QString& decoded, int argc, const char* const* argv)
+{
+#ifndef _WIN32
+    for (int i = argc - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(argv[i]) == decoded)
+            return std::filesystem::path(std::string(argv[i], std::strlen(argv[i])));
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    return ToPath(decoded);
+}
+} // namespace
+
+TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows the lines of a configuration file of addresses and data, its addresses and its data."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and exits."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
+
+    const QString program = QStringLiteral("cfgview");
+    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
+        const QString error = parser.errorText().isEmpty() ? QStringLiteral("Only one file can be given.")
+                                                           : parser.errorText();
+        output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
+        toError_ = true;
+        ExitCode = 2;
+        return;
+    }
+    if (parser.isSet(help)) {
+        output_ = parser.helpText();
+        ExitCode = 0;
+        return;
+    }
+    if (parser.isSet(version)) {
+        output_ = program + QLatin1Char(' ') + QStringLiteral(CFGVIEW_VERSION) + QLatin1Char('\n');
+        ExitCode = 0;
+        return;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        ShownName = parser.positionalArguments().front();
+        FileName = argv != nullptr ? RawPath(ShownName, argc, argv) : ToPath(ShownName);
+    }
+}
+
+void TCommandLine::Report() const
+{
+    const QByteArray text = output_.toLocal8Bit();
+    std::FILE* stream = toError_ ? stderr : stdout;
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    std::fflush(stream);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+
+// What the program was asked on its command line: `cfgview [FILE]`, with
+// -h/--help and -v/--version. Help and version are answered on standard
+// output; an unknown option or a second file, on standard error.
+class TCommandLine {
+public:
+    // `arguments` as the application decoded them; `argv`, where given, the
+    // bytes the system passed, so that a name that is not valid in the
+    // locale's encoding still names its file.
+    TCommandLine(const QStringList& arguments, int argc = 0, const char* const* argv = nullptr);
+
+    // Set when the program should end at once with this exit status, after
+    // Report has printed what was asked.
+    std::optional<int> ExitCode;
+    void Report() const;
+
+    // The file to load at start, if one was named.
+    std::optional<std::filesystem::path> FileName;
+    // How that name shows in the dialog.
+    QString ShownName;
+
+private:
+    QString output_;
+    bool toError_ = false;
+};
