@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Draws ui/cfgview.ico: one 32 x 32 image in the 16 standard colours.
+"""Draws the program's icon: one 32 x 32 picture in the 16 standard colours.
 
 A page with a folded corner, a column of addresses (blue) and a column of
-data (red), the three lists the program shows.
+data (red), the three lists the program shows. From the one picture come
+ui/cfgview.ico (the MAINICON resource and the window's icon), and for the
+desktop's icon theme data/icons/cfgview.svg and data/icons/<size>/cfgview.png.
+Run from the project's root after changing the drawing.
 """
+import os
 import struct
 import sys
+import zlib
 
 PALETTE = [  # the 16 standard colours, as (r, g, b)
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
@@ -61,6 +66,52 @@ def ico(pixels):
     return directory + image
 
 
+def svg(pixels):
+    rects = []
+    for y, row in enumerate(pixels):
+        x = 0
+        while x < SIZE:  # one rectangle per run of one colour
+            colour = row[x]
+            end = x
+            while end < SIZE and row[end] == colour:
+                end += 1
+            if colour is not None:
+                r, g, b = PALETTE[colour]
+                rects.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="#{r:02x}{g:02x}{b:02x}"/>')
+            x = end
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+            f'viewBox="0 0 {SIZE} {SIZE}" shape-rendering="crispEdges">\n'
+            + "\n".join(rects) + "\n</svg>\n")
+
+
+def png(pixels, size):
+    """The picture scaled to size x size by nearest pixel, in RGBA."""
+    raw = b""
+    for y in range(size):
+        raw += b"\0"
+        for x in range(size):
+            colour = pixels[y * SIZE // size][x * SIZE // size]
+            raw += bytes(PALETTE[colour]) + b"\xff" if colour is not None else b"\0\0\0\0"
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
+
 if __name__ == "__main__":
-    with open(sys.argv[1] if len(sys.argv) > 1 else "ui/cfgview.ico", "wb") as out:
-        out.write(ico(draw()))
+    pixels = draw()
+    with open("ui/cfgview.ico", "wb") as out:
+        out.write(ico(pixels))
+    os.makedirs("data/icons", exist_ok=True)
+    with open("data/icons/cfgview.svg", "w") as out:
+        out.write(svg(pixels))
+    for size in PNG_SIZES:
+        os.makedirs(f"data/icons/{size}", exist_ok=True)
+        with open(f"data/icons/{size}/cfgview.png", "wb") as out:
+            out.write(png(pixels, size))

@@ -15,13 +15,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("cfgview"));
     setApplicationVersion(QStringLiteral(CFGVIEW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/cfgview/cfgview.ico")));
-    LoadTranslations();
+    UseLanguageOf(QLocale());
 }
 
-void TApplication::LoadTranslations()
+void TApplication::UseLanguageOf(const QLocale& locale)
 {
+    removeTranslator(&qtTranslator_);
+    removeTranslator(&editorTranslator_);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const QLocale locale;
     if (qtTranslator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
         installTranslator(&qtTranslator_);
     if (editorTranslator_.load(locale, QStringLiteral("qscintilla"), QStringLiteral("_"), folder))

@@ -16,9 +16,10 @@ public:
     // How an escaped exception is shown; the default is a modal error box.
     static void ShowException(const QString& message);
 
-private:
-    void LoadTranslations();
+    // Qt's own texts in the language of `locale`, where Qt has them.
+    void UseLanguageOf(const QLocale& locale);
 
+private:
     QTranslator qtTranslator_;
     QTranslator editorTranslator_;
 };

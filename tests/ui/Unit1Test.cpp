@@ -1,6 +1,7 @@
 // Drives the real window: clicks Button1 and answers Qt's own file dialog.
 #include "Unit1.h"
 #include "Application.h"
+#include "CommandLine.h"
 #include "ConfigListing.h"
 #include "Memo.h"
 
@@ -10,6 +11,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -425,6 +428,158 @@ private slots:
         ExpectBoxes(*form_, "", "", "");
         QVERIFY2(after < before + 4 * 1024 * 1024,
             qPrintable(QStringLiteral("grew from %1 to %2 bytes").arg(before).arg(after)));
+    }
+
+    // As main() does: the command line names the file, the window loads it
+    // as if it had been chosen in the dialog.
+    void CommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode"); // -1: the window starts
+        QTest::addColumn<QString>("file"); // written with "12 3F" first, unless "missing"
+        QTest::addColumn<QByteArray>("raw"); // the bytes the system passes for the file
+        QTest::newRow("help") << QStringList {QStringLiteral("--help")} << 0 << QString() << QByteArray();
+        QTest::newRow("short help") << QStringList {QStringLiteral("-h")} << 0 << QString() << QByteArray();
+        QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0 << QString() << QByteArray();
+        QTest::newRow("unknown option") << QStringList {QStringLiteral("--bogus")} << 2 << QString() << QByteArray();
+        QTest::newRow("two files") << QStringList {QStringLiteral("a"), QStringLiteral("b")} << 2 << QString()
+                                   << QByteArray();
+        QTest::newRow("nothing") << QStringList() << -1 << QString() << QByteArray();
+        QTest::newRow("a file") << QStringList() << -1 << QStringLiteral("a.cfg") << QByteArray("a.cfg");
+        QTest::newRow("missing file") << QStringList() << -1 << QStringLiteral("missing") << QByteArray("missing.cfg");
+#ifndef _WIN32
+        QTest::newRow("name not UTF-8") << QStringList() << -1 << QStringLiteral("raw")
+                                        << QByteArray("caf\xe9 \xff.cfg");
+#endif
+    }
+
+    void CommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, raw);
+        std::vector<std::string> argv {"cfgview"};
+        if (!raw.isEmpty()) {
+            const auto path = dir_->Path() / std::filesystem::path(raw.toStdString());
+            if (file != QStringLiteral("missing"))
+                dir_->Write(path.filename(), "12 3F\r\n");
+            argv.push_back(path.string());
+        }
+        QStringList decoded {QStringLiteral("cfgview")};
+        decoded += arguments;
+        for (std::size_t i = 1; i < argv.size(); ++i)
+            decoded += QString::fromLocal8Bit(argv[i].c_str());
+        std::vector<const char*> pointers;
+        for (const auto& argument : argv)
+            pointers.push_back(argument.c_str());
+
+        const TCommandLine commandLine(decoded, static_cast<int>(pointers.size()), pointers.data());
+        QCOMPARE(commandLine.ExitCode.value_or(-1), exitCode);
+        QCOMPARE(commandLine.FileName.has_value(), !raw.isEmpty());
+        if (!commandLine.FileName)
+            return;
+        QCOMPARE(QByteArray::fromStdString(commandLine.FileName->string()), QByteArray::fromStdString(argv[1]));
+
+        Load(*form_, Write("before.cfg", "99 99\r\n"));
+        form_->LoadFile(*commandLine.FileName, commandLine.ShownName);
+        if (file == QStringLiteral("missing"))
+            ExpectBoxes(*form_, "", "", "");
+        else
+            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QCOMPARE(form_->OpenDialog1.FileName, commandLine.ShownName);
+    }
+
+    // A drop is offered to the window or to a box; `accepted` says whether
+    // the drag was taken, and a taken one loads the first file.
+    void Drops_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("accepted");
+        for (const char* target : {"window", "Memo1", "Memo2"}) {
+            const QString on = QString::fromLatin1(target);
+            QTest::addRow("one file on %s", target) << on << QStringLiteral("one file") << true;
+            QTest::addRow("two files on %s", target) << on << QStringLiteral("two files") << false;
+            QTest::addRow("web link on %s", target) << on << QStringLiteral("web link") << false;
+            QTest::addRow("text on %s", target) << on << QStringLiteral("text") << false;
+        }
+    }
+
+    void Drops()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, payload);
+        QFETCH(bool, accepted);
+        const QUrl first = QUrl::fromLocalFile(Write("first.cfg", "12 3F\r\n"));
+        const QUrl second = QUrl::fromLocalFile(Write("second.cfg", "20 01\r\n"));
+        QMimeData data;
+        if (payload == QStringLiteral("one file"))
+            data.setUrls({first});
+        else if (payload == QStringLiteral("two files"))
+            data.setUrls({first, second});
+        else if (payload == QStringLiteral("web link"))
+            data.setUrls({QUrl(QStringLiteral("https://example.org/a.cfg"))});
+        else
+            data.setText(QStringLiteral("dropped text"));
+        QWidget* widget = form_.get();
+        if (target != QStringLiteral("window"))
+            widget = form_->findChild<TMemo*>(target)->viewport();
+
+        const QPoint middle = widget->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDropEvent drop(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &drop);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (accepted) {
+            QTRY_COMPARE(Text(form_->Memo1), QByteArray("12 3F\n"));
+            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+            QCOMPARE(form_->OpenDialog1.FileName, first.toLocalFile());
+        } else {
+            QCoreApplication::processEvents();
+            ExpectBoxes(*form_, "", "", "");
+        }
+    }
+
+    void OpenKeyOpensTheDialogFromAnywhere()
+    {
+        const QString file = Write("a.cfg", "12 3F\r\n");
+        for (QWidget* from : std::initializer_list<QWidget*> {form_->Memo1, form_->Memo3, form_->Button1}) {
+            form_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+            from->setFocus();
+            QTRY_VERIFY(from->hasFocus());
+            const auto answer =
+                WhenModal<QFileDialog>([file](QFileDialog* dialog) { TypeIntoDialog(dialog, file); });
+            form_->Memo1->Lines.Clear();
+            QTest::keySequence(from, QKeySequence::Open);
+            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        }
+    }
+
+    void FrenchLocaleGivesFrenchDialog()
+    {
+        auto* application = static_cast<TApplication*>(QApplication::instance());
+        application->UseLanguageOf(QLocale(QLocale::French, QLocale::France));
+        QString cancel;
+        const auto answer = WhenModal<QFileDialog>([&cancel](QFileDialog* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            dialog->reject();
+        });
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        application->UseLanguageOf(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(cancel, QStringLiteral("Annuler"));
+    }
+
+    void BoxesAndButtonHaveAccessibleNames()
+    {
+        QCOMPARE(form_->Button1->accessibleName(), QStringLiteral("Ouvre Fichier config"));
+        QCOMPARE(form_->Memo1->accessibleName(), QStringLiteral("Lignes du fichier"));
+        QCOMPARE(form_->Memo2->accessibleName(), QStringLiteral("Adresses"));
+        QCOMPARE(form_->Memo3->accessibleName(), QStringLiteral("Données"));
     }
 
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()

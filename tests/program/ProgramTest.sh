@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Checks the program as it is linked, not a test build that links more:
+# its command line, and its own icon on its window under a real X server.
+#
+#   ProgramTest.sh VERSION PROGRAM [RUNNER...]
+#
+# RUNNER, such as wine, starts the program when it is not native.
+set -euo pipefail
+version=$1
+shift
+program=("${@:2}" "$1")
+failures=0
+scratch=$(mktemp -d)
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs the program with the arguments after the expected status and the
+# text its standard output or error must hold.
+expect() {
+  local status=$1 stream=$2 text=$3
+  shift 3
+  local actual=0
+  "${program[@]}" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null || actual=$?
+  if [ "$actual" -ne "$status" ]; then
+    fail "cfgview $*: exit status $actual, expected $status"
+  elif ! grep -qF -- "$text" "$scratch/$stream"; then
+    fail "cfgview $*: standard $stream lacks '$text':"
+    cat "$scratch/$stream"
+  else
+    echo "ok: cfgview $*"
+  fi
+}
+
+# A display of our own; the help and the version must not need one.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+display=:$(cat "$scratch/display")
+
+unset DISPLAY WAYLAND_DISPLAY
+expect 0 out "cfgview $version" --version
+expect 0 out "cfgview $version" -v
+expect 0 out "[FILE]" --help
+expect 0 out "[FILE]" -h
+export DISPLAY=$display
+expect 2 err "Unknown option 'no-such-option'" --no-such-option
+expect 2 err "Only one file can be given" one.cfg two.cfg
+
+# The window's icon is the program's own 32 x 32 picture, not the window
+# manager's default: the resource that holds it must be in the program.
+"${program[@]}" >/dev/null 2>&1 &
+running=$!
+window=$(timeout 60 xdotool search --sync --name '^Form1$' | head -n 1) || true
+if [ -z "$window" ]; then
+  fail "the window did not come up"
+else
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -n 2)
+  if echo "$icon" | grep -q "Icon (32 x 32)"; then
+    echo "ok: the window shows the 32 x 32 icon"
+  else
+    fail "the window has no icon of its own: $icon"
+  fi
+fi
+kill "$running" 2>/dev/null || true
+wait "$running" 2>/dev/null || true
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
