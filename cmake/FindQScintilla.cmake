@@ -1,6 +1,7 @@
-# Finds QScintilla built for Qt 6 (Debian: libqscintilla2-qt6-dev), which
-# ships no CMake package of its own. Defines QScintilla::QScintilla.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+# Finds QScintilla built for Qt 6 (Debian: libqscintilla2-qt6-dev, or the
+# static Windows build of scripts/windows-deps), which ships no CMake package
+# of its own. Defines QScintilla::QScintilla.
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
 get_target_property(_qt_include_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
 
 find_path(QScintilla_INCLUDE_DIR Qsci/qsciscintilla.h
@@ -16,6 +17,6 @@ if(QScintilla_FOUND AND NOT TARGET QScintilla::QScintilla)
   set_target_properties(QScintilla::QScintilla PROPERTIES
     IMPORTED_LOCATION "${QScintilla_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${QScintilla_INCLUDE_DIR}"
-    INTERFACE_LINK_LIBRARIES Qt6::Widgets)
+    INTERFACE_LINK_LIBRARIES "Qt6::Widgets;Qt6::PrintSupport")
 endif()
 mark_as_advanced(QScintilla_INCLUDE_DIR QScintilla_LIBRARY)

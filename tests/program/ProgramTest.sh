@@ -49,7 +49,8 @@ for _ in $(seq 100); do
 done
 display=:$(cat "$scratch/display")
 
-unset DISPLAY WAYLAND_DISPLAY
+# Under Wine the display is Wine's business.
+[ $# -gt 1 ] && export DISPLAY=$display || unset DISPLAY WAYLAND_DISPLAY
 expect 0 out "cfgview $version" --version
 expect 0 out "cfgview $version" -v
 expect 0 out "[FILE]" --help

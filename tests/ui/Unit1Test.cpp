@@ -91,15 +91,29 @@ constexpr bool UnderAddressSanitizer = false;
 constexpr bool UnderAddressSanitizer = false;
 #endif
 
+// The name the dialog shows for a path.
+QString Name(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.wstring());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
 // Resident memory of this process in bytes, or 0 where it cannot be read.
 std::size_t ResidentBytes()
 {
+#ifdef _WIN32
+    return 0;
+#else
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0;
     std::size_t resident = 0;
     if (!(statm >> pages >> resident))
         return 0;
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+#endif
 }
 
 // A form whose load puts a few lines in the boxes and then runs out of memory.
@@ -123,7 +137,7 @@ private:
 
     QString Write(const char* name, const std::string& bytes)
     {
-        return QString::fromStdString(dir_->Write(name, bytes).string());
+        return Name(dir_->Write(name, bytes));
     }
 
     // Clicks the button and picks `name` in the dialog.
@@ -241,7 +255,7 @@ private slots:
             messageShown = true;
             box->close();
         });
-        Load(*form_, QString::fromStdString((dir_->Path() / "missing.cfg").string()));
+        Load(*form_, Name(dir_->Path() / "missing.cfg"));
         ExpectBoxes(*form_, "", "", "");
         QTest::qWait(100);
         QVERIFY(!messageShown);
@@ -294,7 +308,7 @@ private slots:
 
     void NulShowsAndRestOfLineStays()
     {
-        Load(*form_, Write("nul.cfg", "1\0002 3\r\n"s));
+        Load(*form_, Write("nul-byte.cfg", "1\0002 3\r\n"s));
         QCOMPARE(Text(form_->Memo1), QByteArray::fromStdString("1\0002 3\n"s));
     }
 
@@ -328,6 +342,9 @@ private slots:
 
     void OtherKindsOfFileLeaveBoxesEmpty()
     {
+#ifdef _WIN32
+        QSKIP("FIFOs, sockets and /dev/zero are Linux's");
+#else
         QFETCH(QString, kind);
         const auto path = dir_->Path() / kind.toStdString();
         if (kind == QStringLiteral("fifo")) {
@@ -340,7 +357,7 @@ private slots:
             QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
             ::close(fd);
         }
-        const QString name = kind.startsWith(QLatin1Char('/')) ? kind : QString::fromStdString(path.string());
+        const QString name = kind.startsWith(QLatin1Char('/')) ? kind : Name(path);
 
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
         bool messageShown = false;
@@ -351,6 +368,7 @@ private slots:
         Load(*form_, name);
         ExpectBoxes(*form_, "", "", "");
         QVERIFY(!messageShown);
+#endif
     }
 
     void NamesThatOpen_data()
@@ -374,7 +392,7 @@ private slots:
         std::filesystem::create_directories(directory);
         const auto path = directory / ToPath(file);
         std::ofstream(path, std::ios::binary) << "12 3F\r\n";
-        const QString name = QFile::decodeName(QByteArray::fromStdString(path.string()));
+        const QString name = Name(path);
         if (QTest::currentDataTag() == QByteArray("over 300 characters"))
             QVERIFY(name.size() > 300);
         Load(*form_, name);
@@ -411,8 +429,11 @@ private slots:
     {
         if (UnderAddressSanitizer)
             QSKIP("AddressSanitizer holds freed memory back, so resident memory grows anyway");
+#ifdef _WIN32
+        QSKIP("resident memory is read from Linux's /proc");
+#endif
         QFETCH(bool, cancel);
-        const QString missing = QString::fromStdString((dir_->Path() / "missing.cfg").string());
+        const QString missing = Name(dir_->Path() / "missing.cfg");
         auto once = [&] {
             if (cancel)
                 Cancel(*form_);
