@@ -37,13 +37,13 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and exits."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(
-        QStringLiteral("FILE"), QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
 
     const QString program = QStringLiteral("cfgview");
     if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
-        const QString error = parser.errorText().isEmpty() ? QStringLiteral("Only one file can be given.")
-                                                           : parser.errorText();
+        const QString error =
+            parser.errorText().isEmpty() ? QStringLiteral("Only one file can be given.") : parser.errorText();
         output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
         toError_ = true;
         ExitCode = 2;

@@ -114,7 +114,8 @@ bool TForm1::TakeDrop(QDropEvent* event)
     if (event->type() == QEvent::Drop) {
         // After the drop has returned, so that the program the file came
         // from is not kept waiting while the file loads.
-        QMetaObject::invokeMethod(this, [this, file] { LoadFile(ToPath(file), file); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, file] { LoadFile(ToPath(file), file); }, Qt::QueuedConnection);
     }
     return true;
 }

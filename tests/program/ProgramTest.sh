@@ -49,7 +49,9 @@ for _ in $(seq 100); do
 done
 display=:$(cat "$scratch/display")
 
-# Under Wine the display is Wine's business.
+# The program must take its own platform: the X server here, Wine's under
+# Wine, where the display is Wine's business.
+unset QT_QPA_PLATFORM
 [ $# -gt 1 ] && export DISPLAY=$display || unset DISPLAY WAYLAND_DISPLAY
 expect 0 out "cfgview $version" --version
 expect 0 out "cfgview $version" -v

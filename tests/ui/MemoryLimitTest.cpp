@@ -20,8 +20,8 @@
 namespace {
 
 // Enough for the window and a few loads, far less than the line.
-constexpr rlim_t AddressSpaceLimit = rlim_t{3} * 1024 * 1024 * 1024;
-constexpr std::uintmax_t LineBytes = std::uintmax_t{8} * 1024 * 1024 * 1024;
+constexpr rlim_t AddressSpaceLimit = rlim_t {3} * 1024 * 1024 * 1024;
+constexpr std::uintmax_t LineBytes = std::uintmax_t {8} * 1024 * 1024 * 1024;
 
 // Answers the next file dialog with `name`, and counts and closes error boxes.
 class TAnswers : public QObject {
@@ -102,7 +102,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const rlimit limit{AddressSpaceLimit, AddressSpaceLimit};
+    const rlimit limit {AddressSpaceLimit, AddressSpaceLimit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0)
         return 1;
     TApplication application(argc, argv);

@@ -12,10 +12,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstring>
 
 #include <QFile>
@@ -135,10 +135,7 @@ private:
     std::unique_ptr<TTempDir> dir_;
     std::unique_ptr<TForm1> form_;
 
-    QString Write(const char* name, const std::string& bytes)
-    {
-        return Name(dir_->Write(name, bytes));
-    }
+    QString Write(const char* name, const std::string& bytes) { return Name(dir_->Write(name, bytes)); }
 
     // Clicks the button and picks `name` in the dialog.
     void Load(TForm1& form, const QString& name)
@@ -461,16 +458,19 @@ private slots:
         QTest::addColumn<QByteArray>("raw"); // the bytes the system passes for the file
         QTest::newRow("help") << QStringList {QStringLiteral("--help")} << 0 << QString() << QByteArray();
         QTest::newRow("short help") << QStringList {QStringLiteral("-h")} << 0 << QString() << QByteArray();
-        QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0 << QString() << QByteArray();
-        QTest::newRow("unknown option") << QStringList {QStringLiteral("--bogus")} << 2 << QString() << QByteArray();
+        QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0 << QString()
+                                 << QByteArray();
+        QTest::newRow("unknown option")
+            << QStringList {QStringLiteral("--bogus")} << 2 << QString() << QByteArray();
         QTest::newRow("two files") << QStringList {QStringLiteral("a"), QStringLiteral("b")} << 2 << QString()
                                    << QByteArray();
         QTest::newRow("nothing") << QStringList() << -1 << QString() << QByteArray();
         QTest::newRow("a file") << QStringList() << -1 << QStringLiteral("a.cfg") << QByteArray("a.cfg");
-        QTest::newRow("missing file") << QStringList() << -1 << QStringLiteral("missing") << QByteArray("missing.cfg");
+        QTest::newRow("missing file")
+            << QStringList() << -1 << QStringLiteral("missing") << QByteArray("missing.cfg");
 #ifndef _WIN32
-        QTest::newRow("name not UTF-8") << QStringList() << -1 << QStringLiteral("raw")
-                                        << QByteArray("caf\xe9 \xff.cfg");
+        QTest::newRow("name not UTF-8")
+            << QStringList() << -1 << QStringLiteral("raw") << QByteArray("caf\xe9 \xff.cfg");
 #endif
     }
 
@@ -500,7 +500,8 @@ private slots:
         QCOMPARE(commandLine.FileName.has_value(), !raw.isEmpty());
         if (!commandLine.FileName)
             return;
-        QCOMPARE(QByteArray::fromStdString(commandLine.FileName->string()), QByteArray::fromStdString(argv[1]));
+        QCOMPARE(
+            QByteArray::fromStdString(commandLine.FileName->string()), QByteArray::fromStdString(argv[1]));
 
         Load(*form_, Write("before.cfg", "99 99\r\n"));
         form_->LoadFile(*commandLine.FileName, commandLine.ShownName);
