@@ -71,8 +71,8 @@ TClock::time_point WaitUntilIdle()
     }
 }
 
-// What one measurement gives: whether it went right, its time, and for the
-// byte-buffer pass the bytes of the three lists.
+// What one measurement fills in: its time, and for the byte-buffer pass the
+// bytes of the three lists. Whether it went right is the measure's result.
 struct TMeasure {
     double Seconds = 0;
     double ListBytes = 0;
