@@ -49,8 +49,8 @@ TFileSource::~TFileSource()
 
 std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
 {
-    // ReadFile takes a DWORD count; half its range also keeps the count
-    // returned as a ptrdiff_t positive on any platform.
+    // ReadFile takes a DWORD count, so one read asks for at most 2 GiB,
+    // clear of its limit; the reader asks again for the rest.
     const auto want = static_cast<DWORD>(
         std::min<std::uint64_t>({size, remaining_, std::numeric_limits<DWORD>::max() / 2}));
     if (want == 0)
