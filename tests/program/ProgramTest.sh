@@ -11,9 +11,9 @@ shift
 program=("${@:2}" "$1")
 failures=0
 scratch=$(mktemp -d)
-server=
+display_server=
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
+  [ -n "$display_server" ] && kill "$display_server" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -41,13 +41,9 @@ expect() {
 }
 
 # A display of our own; the help and the version must not need one.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-display=:$(cat "$scratch/display")
+source "$(dirname "$0")/../../scripts/lib/display.sh"
+start_display
+display=$DISPLAY
 
 # The program must take its own platform: the X server here, Wine's under
 # Wine, where the display is Wine's business.
