@@ -15,7 +15,7 @@ foreach(feature
     # Debian's source leaves out the Wintab headers that tablet events need.
     tabletevent
     # Direct2D is only a paint engine of its own; the GDI font database is
-    # what the program draws with. See qtbase-direct2d.patch.
+    # what the program draws with. See qtbase-features.patch.
     direct2d
     jpeg gif
     system_zlib system_pcre2 system_png system_freetype system_harfbuzz
