@@ -41,9 +41,14 @@ expect() {
 }
 
 # A display of our own; the help and the version must not need one.
+# Under Wine, the display that Wine already uses, where there is one.
 source "$(dirname "$0")/../../scripts/lib/display.sh"
-start_display
-display=$DISPLAY
+if [ $# -gt 1 ] && [ -n "${DISPLAY:-}" ]; then
+  display=$DISPLAY
+else
+  start_display
+  display=$DISPLAY
+fi
 
 # The program must take its own platform: the X server here, Wine's under
 # Wine, where the display is Wine's business.
