@@ -13,6 +13,8 @@
 #include "Memo.h"
 #include "Unit1.h"
 
+#include "support/WindowDriver.h"
+
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -126,21 +128,10 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
 {
     TApplication application(argc, argv);
     TForm1 form;
-    form.OpenDialog1.UseNativeDialog = false;
     form.show();
     WaitUntilIdle();
 
-    const QString path = QString::fromStdString(file.Path().string());
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            answer.stop();
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answer.start();
+    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
     const auto start = TClock::now();
     form.Button1->click();
     measured.Seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
@@ -218,6 +209,8 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
 int main()
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's own dialog, which the benchmark answers.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const std::size_t lines = FromEnvironment("CFGVIEW_BENCH_LINES", 1000000);
     const std::size_t runs = FromEnvironment("CFGVIEW_BENCH_RUNS", 3);
     const auto temp = fs::temp_directory_path();

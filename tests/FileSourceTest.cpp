@@ -1,11 +1,11 @@
 #include "LineReader.h"
 
+#include "support/ReferenceModel.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/VectorList.h"
 
 #include <gtest/gtest.h>
-
-#include "support/ReferenceModel.h"
 
 #include <atomic>
 #include <cstring>
@@ -13,9 +13,6 @@
 #include <thread>
 
 #ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -63,27 +60,10 @@ std::vector<TUnopenable> UnopenableNames()
     };
 #ifndef _WIN32
     // Opening a FIFO would wait for a writer forever.
-    rows.push_back({"Fifo", [](const TTempDir& dir) {
-                        auto fifo = dir.Path() / "fifo";
-                        if (::mkfifo(fifo.c_str(), 0600) != 0)
-                            throw std::runtime_error("mkfifo");
-                        return fifo;
-                    }});
+    rows.push_back({"Fifo", [](const TTempDir& dir) { return MakeFifo(dir.Path() / "fifo"); }});
     // A device can go on forever.
     rows.push_back({"CharacterDevice", [](const TTempDir&) { return fs::path("/dev/zero"); }});
-    rows.push_back({"Socket", [](const TTempDir& dir) {
-                        auto socketPath = dir.Path() / "socket";
-                        sockaddr_un address {};
-                        address.sun_family = AF_UNIX;
-                        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-                        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                        const bool bound =
-                            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-                        ::close(fd);
-                        if (!bound)
-                            throw std::runtime_error("bind");
-                        return socketPath;
-                    }});
+    rows.push_back({"Socket", [](const TTempDir& dir) { return MakeSocket(dir.Path() / "socket"); }});
 #endif
     return rows;
 }

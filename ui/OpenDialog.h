@@ -7,7 +7,9 @@
 class QWidget;
 
 // The file-open dialog: one file, the typed name need not exist, no filter,
-// title, default extension or starting folder of its own. The last chosen
+// title, default extension or starting folder of its own. The platform's own
+// dialog where there is one, unless the application asks for Qt's
+// (Qt::AA_DontUseNativeDialogs), as the tests do to drive it. The last chosen
 // full path is offered again at the next opening, for this run only.
 class TOpenDialog {
 public:
@@ -17,8 +19,6 @@ public:
     bool Execute();
 
     QString FileName;
-    // The platform's own dialog where there is one; tests drive Qt's.
-    bool UseNativeDialog = true;
 
 private:
     QWidget* owner_;

@@ -5,6 +5,7 @@
 #include "Unit1.h"
 
 #include "support/TempDir.h"
+#include "support/WindowDriver.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -23,44 +24,6 @@ namespace {
 constexpr rlim_t AddressSpaceLimit = rlim_t {3} * 1024 * 1024 * 1024;
 constexpr std::uintmax_t LineBytes = std::uintmax_t {8} * 1024 * 1024 * 1024;
 
-// Answers the next file dialog with `name`, and counts and closes error boxes.
-class TAnswers : public QObject {
-public:
-    explicit TAnswers(QString name) : name_(std::move(name))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(10);
-    }
-
-    int ErrorBoxes = 0;
-    QString LastMessage;
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !name_.isEmpty()) {
-            dialog->selectFile(name_);
-            name_.clear();
-            dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-                ->button(QDialogButtonBox::Open)
-                ->click();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            ++ErrorBoxes;
-            LastMessage = box->text();
-            box->close();
-        }
-    }
-
-    QString name_;
-    QTimer timer_;
-};
-
-std::string Text(TMemo* memo)
-{
-    return memo->Utf8Text();
-}
-
 } // namespace
 
 class TMemoryLimitTest : public QObject {
@@ -76,26 +39,34 @@ private slots:
         const auto normal = dir.Write("normal.cfg", "20 01\r\n");
 
         TForm1 form;
-        form.OpenDialog1.UseNativeDialog = false;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
+        int errorBoxes = 0;
+        QString message;
+        const auto watch = [&] {
+            return WhenModal<QMessageBox>([&](QMessageBox* box) {
+                ++errorBoxes;
+                message = box->text();
+                box->close();
+            });
+        };
         {
-            TAnswers answers(QString::fromStdString(huge.string()));
+            const auto errors = watch();
+            const auto answer = WhenFileDialog(QString::fromStdString(huge.string()));
             QTest::mouseClick(form.Button1, Qt::LeftButton);
-            QTRY_COMPARE(answers.ErrorBoxes, 1);
-            QCOMPARE(answers.LastMessage, QStringLiteral("Mémoire insuffisante."));
-            QCOMPARE(Text(form.Memo1), std::string("12 3F\n"));
-            QCOMPARE(Text(form.Memo2), std::string("adresse = 12\n"));
-            QCOMPARE(Text(form.Memo3), std::string("data = 3F\n"));
-            QTest::qWait(200);
-            QCOMPARE(answers.ErrorBoxes, 1);
+            QTRY_COMPARE(errorBoxes, 1);
+            QCOMPARE(message, QStringLiteral("Mémoire insuffisante."));
+            QCOMPARE(BoxText(form.Memo1), QByteArray("12 3F\n"));
+            QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 12\n"));
+            QCOMPARE(BoxText(form.Memo3), QByteArray("data = 3F\n"));
         }
         {
-            TAnswers answers(QString::fromStdString(normal.string()));
+            const auto errors = watch();
+            const auto answer = WhenFileDialog(QString::fromStdString(normal.string()));
             QTest::mouseClick(form.Button1, Qt::LeftButton);
-            QCOMPARE(Text(form.Memo1), std::string("20 01\n"));
-            QCOMPARE(answers.ErrorBoxes, 0);
+            QCOMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
+            QCOMPARE(errorBoxes, 1);
         }
     }
 };
@@ -105,6 +76,7 @@ int main(int argc, char** argv)
     const rlimit limit {AddressSpaceLimit, AddressSpaceLimit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0)
         return 1;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TApplication application(argc, argv);
     TMemoryLimitTest test;
     return QTest::qExec(&test, argc, argv);

@@ -5,7 +5,9 @@
 #include "ConfigListing.h"
 #include "Memo.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/WindowDriver.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -27,33 +29,12 @@
 #include <random>
 
 #ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
 using namespace std::string_literals;
 
 namespace {
-
-// Watches for a modal window of type T to come up, then hands it to
-// `answer`. The click that opens the window blocks until it closes, so the
-// answer is set up before the click. Watching stops when the returned timer
-// goes, so no answer outlives the test that set it.
-template<typename T> [[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(T*)> answer)
-{
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answer] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            answer(window);
-        }
-    });
-    timer->start();
-    return timer;
-}
 
 void ClickDialogButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which)
 {
@@ -153,19 +134,12 @@ private:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
 
-    // As a byte array so that a failed comparison shows the text.
-    static QByteArray Text(TMemo* memo)
-    {
-        const std::string text = memo->Utf8Text();
-        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-    }
-
     void ExpectBoxes(
         TForm1& form, const std::string& raw, const std::string& addresses, const std::string& data)
     {
-        QCOMPARE(Text(form.Memo1), QByteArray::fromStdString(raw));
-        QCOMPARE(Text(form.Memo2), QByteArray::fromStdString(addresses));
-        QCOMPARE(Text(form.Memo3), QByteArray::fromStdString(data));
+        QCOMPARE(BoxText(form.Memo1), QByteArray::fromStdString(raw));
+        QCOMPARE(BoxText(form.Memo2), QByteArray::fromStdString(addresses));
+        QCOMPARE(BoxText(form.Memo3), QByteArray::fromStdString(data));
     }
 
 private slots:
@@ -173,7 +147,6 @@ private slots:
     {
         dir_ = std::make_unique<TTempDir>();
         form_ = std::make_unique<TForm1>();
-        form_->OpenDialog1.UseNativeDialog = false;
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -211,7 +184,7 @@ private slots:
         QTRY_VERIFY(form_->Memo2->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(form_->Memo3->hasFocus());
-        QCOMPARE(Text(form_->Memo2), QByteArray::fromStdString(""s));
+        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString(""s));
     }
 
     void FirstClickCancelledLeavesBoxesEmpty()
@@ -263,19 +236,19 @@ private slots:
     {
         form_->Memo2->setFocus();
         QTest::keyClicks(form_->Memo2, QStringLiteral("typed"));
-        QCOMPARE(Text(form_->Memo2), QByteArray::fromStdString("typed"s));
+        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString("typed"s));
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        QCOMPARE(Text(form_->Memo2), QByteArray::fromStdString("adresse = 12\n"s));
+        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString("adresse = 12\n"s));
     }
 
     void Memo1RejectsTyping()
     {
         QTest::keyClicks(form_->Memo1, QStringLiteral("typed"));
-        QCOMPARE(Text(form_->Memo1), QByteArray::fromStdString(""s));
+        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString(""s));
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
         QTest::keyClicks(form_->Memo1, QStringLiteral("typed"));
         QTest::keyClick(form_->Memo1, Qt::Key_Return);
-        QCOMPARE(Text(form_->Memo1), QByteArray::fromStdString("12 3F\n"s));
+        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString("12 3F\n"s));
     }
 
     void SecondOpeningOffersPreviousPath()
@@ -307,7 +280,7 @@ private slots:
     void NulShowsAndRestOfLineStays()
     {
         Load(*form_, Write("nul-byte.cfg", "1\0002 3\r\n"s));
-        QCOMPARE(Text(form_->Memo1), QByteArray::fromStdString("1\0002 3\n"s));
+        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString("1\0002 3\n"s));
     }
 
     void WrapOnlyWhenALineCouldWrap()
@@ -345,16 +318,10 @@ private slots:
 #else
         QFETCH(QString, kind);
         const auto path = dir_->Path() / kind.toStdString();
-        if (kind == QStringLiteral("fifo")) {
-            QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
-        } else if (kind == QStringLiteral("socket")) {
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-            ::close(fd);
-        }
+        if (kind == QStringLiteral("fifo"))
+            MakeFifo(path);
+        else if (kind == QStringLiteral("socket"))
+            MakeSocket(path);
         const QString name = kind.startsWith(QLatin1Char('/')) ? kind : Name(path);
 
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
@@ -408,7 +375,7 @@ private slots:
                 c = '\r';
         }
         Load(*form_, Write("random.cfg", bytes));
-        QVERIFY(Text(form_->Memo1).size() > 9 * 1000 * 1000);
+        QVERIFY(BoxText(form_->Memo1).size() > 9 * 1000 * 1000);
         QVERIFY(form_->Memo2->lines() > 1000);
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
         ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
@@ -557,7 +524,7 @@ private slots:
         QApplication::sendEvent(widget, &drop);
         QCOMPARE(drop.isAccepted(), accepted);
         if (accepted) {
-            QTRY_COMPARE(Text(form_->Memo1), QByteArray("12 3F\n"));
+            QTRY_COMPARE(BoxText(form_->Memo1), QByteArray("12 3F\n"));
             ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
             QCOMPARE(form_->OpenDialog1.FileName, first.toLocalFile());
         } else {
@@ -611,7 +578,6 @@ private slots:
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
     {
         TFailingForm failing;
-        failing.OpenDialog1.UseNativeDialog = false;
         failing.show();
         QVERIFY(QTest::qWaitForWindowExposed(&failing));
         int boxes = 0;
@@ -635,6 +601,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    // Qt's own dialog, which the tests can answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TApplication application(argc, argv);
     TForm1Test test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,53 @@
+#pragma once
+
+// Drives the window from outside, as a user would, for the window tests and
+// the window benchmark. Their mains set Qt::AA_DontUseNativeDialogs, so the
+// file dialog is Qt's own and can be answered here.
+#include "Memo.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Watches for a modal window of type T to come up, then hands it to
+// `answer`. The click that opens the window blocks until it closes, so the
+// answer is set up before the click. Watching stops when the returned timer
+// goes, so no answer outlives the scope that set it.
+template<typename T>
+[[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(T*)> answer, int intervalMs = 10)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(intervalMs);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answer] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            answer(window);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+// Answers the next file dialog with `name`, as if it had been chosen
+// (accept() is a slot, but protected).
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenFileDialog(const QString& name, int intervalMs = 10)
+{
+    return WhenModal<QFileDialog>(
+        [name](QFileDialog* dialog) {
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        intervalMs);
+}
+
+// A box's whole text as UTF-8, NUL bytes included; as a byte array, so that
+// a failed comparison shows it.
+inline QByteArray BoxText(TMemo* memo)
+{
+    const std::string text = memo->Utf8Text();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
