@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "support/MemorySource.h"
+#include "support/ModelCheck.h"
 #include "support/ReferenceModel.h"
 #include "support/TempDir.h"
 #include "support/VectorList.h"
@@ -236,27 +237,7 @@ TEST(LineReader, MatchesReferenceModelOnRandomBytes)
         const int failingRead = std::uniform_int_distribution<int>(0, 6)(random);
         const std::string bytes = RandomBytes(random, size);
 
-        // Once line by line as a client reads, once through the listing's
-        // own pass, which reads lines in place.
-        TLineReader reader(blockSize);
-        auto source = std::make_unique<TMemorySource>(bytes, chunk, failingRead);
-        const auto* delivered = source.get();
-        reader.OpenSource(std::move(source));
-        const TLines lines = ReadAll(reader);
-
-        TLineReader listingReader(blockSize);
-        listingReader.OpenSource(std::make_unique<TMemorySource>(bytes, chunk, failingRead));
-        TVectorListing listing;
-        listing.Listing.ListLines(listingReader);
-
-        const auto expected =
-            ReferenceModel::Lines(std::string_view(bytes).substr(0, delivered->Delivered()));
-        ASSERT_EQ(lines, expected) << "seed " << seed;
-        ASSERT_EQ(listing.Lists(), ReferenceModel::Listing(expected)) << "seed " << seed;
-        // Without a failure the reader must not have stopped early.
-        if (failingRead == TMemorySource::NeverFails) {
-            ASSERT_EQ(lines, ReferenceModel::Lines(bytes)) << "seed " << seed;
-        }
+        ASSERT_EQ(CheckAgainstModel(bytes, blockSize, chunk, failingRead), "") << "seed " << seed;
     }
 }
 
