@@ -6,6 +6,7 @@
 // CFGVIEW_BENCH_MB sets the size of the large file (default 100).
 #include "BufferList.h"
 #include "ConfigListing.h"
+#include "Environment.h"
 #include "GeneratedFile.h"
 #include "HeapCounter.h"
 
@@ -35,8 +36,7 @@ namespace fs = std::filesystem;
 
 std::size_t LargeMegabytes()
 {
-    const char* value = std::getenv("CFGVIEW_BENCH_MB");
-    return value != nullptr && std::atoi(value) > 0 ? static_cast<std::size_t>(std::atoi(value)) : 100;
+    return FromEnvironment("CFGVIEW_BENCH_MB", 100);
 }
 
 // Files are made on first use and removed when the program ends.
@@ -232,34 +232,23 @@ void ListFileBuffers(benchmark::State& state)
 
 constexpr int Repetitions = 7;
 
-BENCHMARK(MemchrLineCount)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions);
-BENCHMARK(CutBothFields)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions);
+// Every benchmark reads its whole file once a run, in milliseconds, seven
+// runs for a median.
+void TimedOnce(benchmark::internal::Benchmark* run)
+{
+    run->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repetitions);
+}
+
+BENCHMARK(MemchrLineCount)->Apply(TimedOnce)->UseRealTime();
+BENCHMARK(CutBothFields)->Apply(TimedOnce)->UseRealTime();
 BENCHMARK(ListFileCounting)
     ->ArgName("MB")
     ->Arg(static_cast<std::int64_t>(LargeMegabytes()))
     ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions);
-BENCHMARK(ListFileAgainstCut)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions);
-BENCHMARK(ListFileBuffers)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions);
+    ->Apply(TimedOnce)
+    ->UseManualTime();
+BENCHMARK(ListFileAgainstCut)->Apply(TimedOnce)->UseManualTime();
+BENCHMARK(ListFileBuffers)->Apply(TimedOnce)->UseRealTime();
 
 // Prints the usual table, then the medians as ratios to the baselines.
 class TRatioReporter : public benchmark::ConsoleReporter {

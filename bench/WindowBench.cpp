@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "BufferList.h"
 #include "ConfigListing.h"
+#include "Environment.h"
 #include "GeneratedFile.h"
 #include "Memo.h"
 #include "Unit1.h"
@@ -36,12 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
-
-std::size_t FromEnvironment(const char* name, std::size_t fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && std::atol(value) > 0 ? static_cast<std::size_t>(std::atol(value)) : fallback;
-}
 
 struct TResult {
     double Seconds = 0;

@@ -69,6 +69,15 @@ bool IsRegular(const struct stat& status)
 {
     return S_ISREG(status.st_mode);
 }
+
+// Calls `call` again while a signal interrupts it.
+template<typename TCall> auto RetryOnSignal(TCall call)
+{
+    auto result = call();
+    while (result < 0 && errno == EINTR)
+        result = call();
+    return result;
+}
 } // namespace
 
 std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName)
@@ -83,10 +92,8 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
         return nullptr;
     // O_NONBLOCK: should a FIFO be swapped in after the check, opening it
     // must not wait for a writer. It does nothing on a regular file.
-    int fd = -1;
-    do
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
+    const int fd =
+        RetryOnSignal([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd < 0)
         return nullptr;
     if (::fstat(fd, &status) != 0 || !IsRegular(status)) {
@@ -108,10 +115,7 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
         {size, remaining_, static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())}));
     if (want == 0)
         return 0;
-    ssize_t got = -1;
-    do
-        got = ::read(handle_, buffer, want);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = RetryOnSignal([&] { return ::read(handle_, buffer, want); });
     if (got > 0)
         remaining_ -= static_cast<std::uint64_t>(got);
     return got;

@@ -70,14 +70,7 @@ bool TLineReader::AtEnd()
 
 std::string TLineReader::NextLine()
 {
-    std::string line;
-    NextLine(line);
-    return line;
-}
-
-void TLineReader::NextLine(std::string& line)
-{
-    line.assign(NextLineView());
+    return std::string(NextLineView());
 }
 
 std::string_view TLineReader::NextLineView()

@@ -33,8 +33,6 @@ public:
     bool AtEnd();
     // The next line, without its line end; empty at the end of data.
     std::string NextLine();
-    // The same, into `line`, reusing its capacity.
-    void NextLine(std::string& line);
     // The same without a copy. The view is valid until the next call on
     // this reader.
     std::string_view NextLineView();

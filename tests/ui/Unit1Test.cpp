@@ -61,17 +61,8 @@ void TypeIntoDialog(QFileDialog* dialog, const QString& name)
     ClickDialogButton(dialog, QDialogButtonBox::Open);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderAddressSanitizer = true;
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
+// Set by the build, which knows whether it runs under the sanitizers.
+constexpr bool UnderAddressSanitizer = CFGVIEW_SANITIZED;
 
 // The name the dialog gives for a path.
 QString Name(const std::filesystem::path& path)
