@@ -1,18 +1,11 @@
 #pragma once
 
+#include "LineList.h"
+
 #include <filesystem>
 #include <string_view>
 
 class TLineReader;
-
-// A list that a listing appends to: a box's line list, or a test's vector.
-// The listing only ever appends, in file order.
-class TLineList {
-public:
-    virtual ~TLineList() = default;
-    // `line` is only valid during the call.
-    virtual void Add(std::string_view line) = 0;
-};
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
 inline constexpr std::string_view AddressPrefix = "adresse = ";

@@ -6,10 +6,6 @@
 #include <QKeyEvent>
 
 namespace {
-// Past this much pending text a load hands a chunk to the box, which bounds
-// the extra copy a load holds.
-constexpr std::size_t FlushSize = 32 * 1024 * 1024;
-
 // Modifications that the program makes itself go past read-only and undo.
 class TProgramEdit {
 public:
@@ -32,55 +28,6 @@ private:
     bool readOnly_;
 };
 } // namespace
-
-void TMemoLines::Clear()
-{
-    pending_.clear();
-    pending_.shrink_to_fit();
-    pendingWidest_ = 0;
-    memo_.ClearAll();
-}
-
-void TMemoLines::Add(std::string_view line)
-{
-    TAnsiCodec::Instance().AppendUtf8(pending_, line);
-    pending_.push_back('\n');
-    pendingWidest_ = std::max(pendingWidest_, memo_.LineWidth(line));
-    if (updates_ == 0 || pending_.size() >= FlushSize)
-        Flush();
-}
-
-void TMemoLines::BeginUpdate()
-{
-    ++updates_;
-}
-
-void TMemoLines::EndUpdate()
-{
-    if (updates_ > 0 && --updates_ == 0)
-        Flush();
-}
-
-void TMemoLines::Flush()
-{
-    if (pending_.empty())
-        return;
-    memo_.AppendUtf8(pending_, pendingWidest_);
-    pending_.clear();
-    pendingWidest_ = 0;
-    if (updates_ == 0)
-        pending_.shrink_to_fit();
-}
-
-TLinesUpdate::~TLinesUpdate()
-{
-    try {
-        lines_.EndUpdate();
-    } catch (...) {
-        // Out of memory while handing over the last chunk: the box keeps
-        // what it had, and the exception already on its way is reported.
-    }
-}
 
 TMemo::TMemo(QWidget* parent)
     : QsciScintilla(parent),

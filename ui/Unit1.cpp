@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ConfigListing.h"
+#include "LinesUpdate.h"
 #include "Memo.h"
 #include "ui_Unit1.h"
 

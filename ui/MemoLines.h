@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LineList.h"
+
+#include <string>
+#include <string_view>
+
+class TMemo;
+
+// A box's line list. Between BeginUpdate and EndUpdate the lines are
+// gathered and reach the box in a few large appends, since one call into the
+// editor per line is slow; outside an update each Add reaches it at once.
+class TMemoLines final : public TLineList {
+public:
+    explicit TMemoLines(TMemo& memo) : memo_(memo) { }
+
+    void Clear();
+    // Appends the line and a line break. The bytes are shown one character
+    // each in the ANSI code page; an LF inside a line shows as a line break.
+    void Add(std::string_view line) override;
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    void Flush();
+
+    TMemo& memo_;
+    std::string pending_; // UTF-8, not yet in the box
+    int pendingWidest_ = 0; // pixels
+    int updates_ = 0;
+};
