@@ -19,7 +19,11 @@ int CharacterCount(std::string_view utf8)
     int count = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+        const std::size_t length = lead < 0x80 ? 1
+            : lead >= 0xf0                     ? 4
+            : lead >= 0xe0                     ? 3
+            : lead >= 0xc2                     ? 2
+                                               : 0;
         if (length == 0 || i + length > utf8.size())
             return -1;
         for (std::size_t next = 1; next < length; ++next) {

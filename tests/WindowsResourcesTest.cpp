@@ -24,7 +24,8 @@ TEST(WindowsResources, VersionIsTheProjects)
     ASSERT_TRUE(::GetFileVersionInfoW(self, 0, size, info.data()));
     void* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length));
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"" CFGVIEW_VERSION_W);
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", &value, &length));
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"cfgview");

@@ -1,10 +1,12 @@
 // Drives the real window: clicks Button1 and answers Qt's own file dialog.
 #include "Unit1.h"
+#include "AnsiCodec.h"
 #include "Application.h"
 #include "CommandLine.h"
 #include "ConfigListing.h"
 #include "Memo.h"
 
+#include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/WindowDriver.h"
@@ -33,6 +35,11 @@
 #endif
 
 using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+// Makes a name in the given folder for a row of a table.
+using TNameMaker = std::function<fs::path(const fs::path&)>;
+Q_DECLARE_METATYPE(TNameMaker)
 
 namespace {
 
@@ -59,6 +66,24 @@ void TypeIntoDialog(QFileDialog* dialog, const QString& name)
     edit->selectAll();
     edit->insert(name);
     ClickDialogButton(dialog, QDialogButtonBox::Open);
+}
+
+// A literal's bytes, NUL bytes included.
+template<std::size_t Size> QByteArray Bytes(const char (&literal)[Size])
+{
+    return QByteArray(literal, Size - 1);
+}
+
+// A list as its box shows it: each entry through the code page, then a
+// line break.
+std::string Shown(const std::vector<std::string>& list)
+{
+    std::string text;
+    for (const auto& entry : list) {
+        TAnsiCodec::Instance().AppendUtf8(text, entry);
+        text.push_back('\n');
+    }
+    return text;
 }
 
 // Set by the build, which knows whether it runs under the sanitizers.
@@ -209,20 +234,6 @@ private slots:
         ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
-    void TypedMissingNameClearsBoxesWithoutMessage()
-    {
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        bool messageShown = false;
-        const auto watch = WhenModal<QMessageBox>([&messageShown](QMessageBox* box) {
-            messageShown = true;
-            box->close();
-        });
-        Load(*form_, Name(dir_->Path() / "missing.cfg"));
-        ExpectBoxes(*form_, "", "", "");
-        QTest::qWait(100);
-        QVERIFY(!messageShown);
-    }
-
     void TypingIsKeptInMemo2UntilTheNextLoad()
     {
         form_->Memo2->setFocus();
@@ -255,23 +266,32 @@ private slots:
         QCOMPARE(offered, file);
     }
 
-    void LineHoldingLfReachesBoxUnchanged()
+    // The file's bytes against what the three boxes show.
+    void BytesShowInTheBoxes_data()
     {
-        Load(*form_, Write("unix.cfg", "12 3F\n13 40\n"));
-        ExpectBoxes(*form_, "12 3F\n13 40\n\n", "adresse = 12\n", "data = 3F\n13 40\n\n");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("addresses");
+        QTest::addColumn<QByteArray>("data");
+        // A lone LF is part of the line and shows as a line break.
+        QTest::newRow("LF ends only") << QByteArray("12 3F\n13 40\n") << QByteArray("12 3F\n13 40\n\n")
+                                      << QByteArray("adresse = 12\n") << QByteArray("data = 3F\n13 40\n\n");
+        QTest::newRow("Windows-1252")
+            << QByteArray("\x80\xe9 \x81\xff\r\n") << QByteArray("\u20ac\u00e9 \u0081\u00ff\n")
+            << QByteArray("adresse = \u20ac\u00e9\n") << QByteArray("data = \u0081\u00ff\n");
+        // NUL shows as a named box, and the rest of the line stays.
+        QTest::newRow("NUL") << Bytes("1\0002 3\r\n") << Bytes("1\0002 3\n") << Bytes("adresse = 1\0002\n")
+                             << Bytes("data = 3\n");
     }
 
-    void HighBytesShowAsWindows1252()
+    void BytesShowInTheBoxes()
     {
-        Load(*form_, Write("bytes.cfg", "\x80\xe9 \x81\xff\r\n"));
-        ExpectBoxes(
-            *form_, "\u20ac\u00e9 \u0081\u00ff\n", "adresse = \u20ac\u00e9\n", "data = \u0081\u00ff\n");
-    }
-
-    void NulShowsAndRestOfLineStays()
-    {
-        Load(*form_, Write("nul-byte.cfg", "1\0002 3\r\n"s));
-        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString("1\0002 3\n"s));
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, addresses);
+        QFETCH(QByteArray, data);
+        Load(*form_, Write("bytes.cfg", bytes.toStdString()));
+        ExpectBoxes(*form_, raw.toStdString(), addresses.toStdString(), data.toStdString());
     }
 
     void WrapOnlyWhenALineCouldWrap()
@@ -293,28 +313,23 @@ private slots:
 
     // What is not a regular file is treated like a missing one: a FIFO
     // would freeze the window waiting for a writer, a device never ends.
-    void OtherKindsOfFileLeaveBoxesEmpty_data()
+    // Each row makes its kind of name in the test's folder.
+    void NamesThatDoNotOpenLeaveBoxesEmpty_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("fifo") << QStringLiteral("fifo");
-        QTest::newRow("socket") << QStringLiteral("socket");
-        QTest::newRow("character device") << QStringLiteral("/dev/zero");
-        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::addColumn<TNameMaker>("make");
+        QTest::newRow("typed missing name")
+            << TNameMaker([](const auto& dir) { return dir / "missing.cfg"; });
+#ifndef _WIN32
+        QTest::newRow("fifo") << TNameMaker([](const auto& dir) { return MakeFifo(dir / "fifo"); });
+        QTest::newRow("socket") << TNameMaker([](const auto& dir) { return MakeSocket(dir / "socket"); });
+        QTest::newRow("character device") << TNameMaker([](const auto&) { return fs::path("/dev/zero"); });
+#endif
     }
 
-    void OtherKindsOfFileLeaveBoxesEmpty()
+    void NamesThatDoNotOpenLeaveBoxesEmpty()
     {
-#ifdef _WIN32
-        QSKIP("FIFOs, sockets and /dev/zero are Linux's");
-#else
-        QFETCH(QString, kind);
-        const auto path = dir_->Path() / kind.toStdString();
-        if (kind == QStringLiteral("fifo"))
-            MakeFifo(path);
-        else if (kind == QStringLiteral("socket"))
-            MakeSocket(path);
-        const QString name = kind.startsWith(QLatin1Char('/')) ? kind : Name(path);
-
+        QFETCH(TNameMaker, make);
+        const QString name = Name(make(dir_->Path()));
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
         bool messageShown = false;
         const auto watch = WhenModal<QMessageBox>([&messageShown](QMessageBox* box) {
@@ -324,7 +339,6 @@ private slots:
         Load(*form_, name);
         ExpectBoxes(*form_, "", "", "");
         QVERIFY(!messageShown);
-#endif
     }
 
     void NamesThatOpen_data()
@@ -366,8 +380,9 @@ private slots:
                 c = '\r';
         }
         Load(*form_, Write("random.cfg", bytes));
-        QVERIFY(BoxText(form_->Memo1).size() > 9 * 1000 * 1000);
-        QVERIFY(form_->Memo2->lines() > 1000);
+        const auto lists = ReferenceModel::Listing(ReferenceModel::Lines(bytes));
+        QVERIFY(lists.Address.size() > 1000);
+        ExpectBoxes(*form_, Shown(lists.Raw), Shown(lists.Address), Shown(lists.Data));
         Load(*form_, Write("a.cfg", "12 3F\r\n"));
         ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
