@@ -123,7 +123,8 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
 {
     TApplication application(argc, argv);
     TForm1 form;
-    form.show();
+    if (!ShowAndWait(form))
+        return false;
     WaitUntilIdle();
 
     const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);

@@ -9,9 +9,17 @@
 #include <QByteArray>
 #include <QFileDialog>
 #include <QTimer>
+#include <QtWidgets/qtestsupport_widgets.h>
 
 #include <functional>
 #include <memory>
+
+// Shows a window and waits until it is on the screen, as a test needs it.
+[[nodiscard]] inline bool ShowAndWait(QWidget& window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
 
 // Watches for a modal window of type T to come up, then hands it to
 // `answer`. The click that opens the window blocks until it closes, so the

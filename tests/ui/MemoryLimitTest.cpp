@@ -39,8 +39,7 @@ private slots:
         const auto normal = dir.Write("normal.cfg", "20 01\r\n");
 
         TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(ShowAndWait(form));
 
         int errorBoxes = 0;
         QString message;

@@ -160,8 +160,7 @@ private slots:
     {
         dir_ = std::make_unique<TTempDir>();
         form_ = std::make_unique<TForm1>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(ShowAndWait(*form_));
     }
 
     void cleanup()
@@ -588,8 +587,7 @@ private slots:
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
     {
         TFailingForm failing;
-        failing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+        QVERIFY(ShowAndWait(failing));
         int boxes = 0;
         QString message;
         const auto watch = WhenModal<QMessageBox>([&](QMessageBox* box) {
