@@ -384,17 +384,18 @@ private slots:
     }
 
     // A thousand cancelled dialogs or loads of a missing file must leave
-    // nothing behind on the heap. Qt's pixmap cache, which keeps the
+    // nothing of ours behind on the heap. Qt's pixmap cache, which keeps the
     // dialog's icons up to its own limit, is emptied before each reading.
-    // Qt's dialog keeps about 150 bytes an opening for itself, so the bound
-    // is half a kilobyte an opening, far below a dialog left behind (tens of
-    // kilobytes). A name typed into the dialog costs about 2 KB more inside
-    // Qt each time; that is Qt's, and the typed loads are not measured here.
+    // Qt's dialog keeps some bytes for itself at each opening: 0.15 to
+    // 1.5 KB, depending on the machine; a dialog left behind would be tens of
+    // kilobytes. (A name typed into the dialog costs about 2 KB more inside
+    // Qt each time; that is Qt's, so the loads here are the program's own.)
     void RepeatedCancelsAndMissingNamesDoNotGrowTheHeap_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("cancelled dialog") << true;
-        QTest::newRow("missing name") << false;
+        QTest::addColumn<int>("allowedKilobytes");
+        QTest::newRow("cancelled dialog") << true << 4096;
+        QTest::newRow("missing name") << false << 256;
     }
 
     void RepeatedCancelsAndMissingNamesDoNotGrowTheHeap()
@@ -405,6 +406,7 @@ private slots:
         QSKIP("the live heap is read from glibc's mallinfo2");
 #endif
         QFETCH(bool, cancel);
+        QFETCH(int, allowedKilobytes);
         const QString missing = Name(dir_->Path() / "missing.cfg");
         auto once = [&] {
             if (cancel)
@@ -421,7 +423,7 @@ private slots:
         QPixmapCache::clear();
         const std::size_t after = LiveHeapBytes();
         ExpectBoxes(*form_, "", "", "");
-        QVERIFY2(after < before + 512 * 1024,
+        QVERIFY2(after < before + static_cast<std::size_t>(allowedKilobytes) * 1024,
             qPrintable(QStringLiteral("grew from %1 to %2 bytes").arg(before).arg(after)));
     }
 
