@@ -3,10 +3,8 @@
 #include "OpenDialog.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 // The name exactly as the system gave it. The decoded argument is matched
@@ -16,7 +14,7 @@ std::filesystem::path RawPath(const QString& decoded, int argc, const char* cons
 #ifndef _WIN32
     for (int i = argc - 1; i > 0; --i) {
         if (QString::fromLocal8Bit(argv[i]) == decoded)
-            return std::filesystem::path(std::string(argv[i], std::strlen(argv[i])));
+            return std::filesystem::path(std::string(argv[i]));
     }
 #else
     (void)argc;
@@ -45,7 +43,6 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         const QString error =
             parser.errorText().isEmpty() ? QStringLiteral("Only one file can be given.") : parser.errorText();
         output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
-        toError_ = true;
         ExitCode = 2;
         return;
     }
@@ -68,7 +65,8 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
 void TCommandLine::Report() const
 {
     const QByteArray text = output_.toLocal8Bit();
-    std::FILE* stream = toError_ ? stderr : stdout;
+    // A refusal goes to standard error, what was asked for to standard output.
+    std::FILE* stream = ExitCode.value_or(0) != 0 ? stderr : stdout;
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
     std::fflush(stream);
 }

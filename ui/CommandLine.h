@@ -28,5 +28,4 @@ public:
 
 private:
     QString output_;
-    bool toError_ = false;
 };
