@@ -3,6 +3,7 @@
 #include "OpenDialog.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -57,8 +58,11 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         return;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        ShownName = parser.positionalArguments().front();
-        FileName = argv != nullptr ? RawPath(ShownName, argc, argv) : ToPath(ShownName);
+        const QString given = parser.positionalArguments().front();
+        FileName = argv != nullptr ? RawPath(given, argc, argv) : ToPath(given);
+        // The dialog offers full paths; a relative one would be taken as
+        // relative to the folder the dialog shows.
+        ShownName = QFileInfo(given).absoluteFilePath();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -489,6 +490,7 @@ private slots:
         else
             ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
         QCOMPARE(form_->OpenDialog1.FileName, commandLine.ShownName);
+        QVERIFY(QFileInfo(commandLine.ShownName).isAbsolute());
     }
 
     // A drop is offered to the window or to a box; `accepted` says whether
