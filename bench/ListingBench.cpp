@@ -6,6 +6,7 @@
 // CFGVIEW_BENCH_MB sets the size of the large file (default 100).
 #include "BufferList.h"
 #include "ConfigListing.h"
+#include "CountingList.h"
 #include "Environment.h"
 #include "GeneratedFile.h"
 #include "HeapCounter.h"
@@ -70,21 +71,6 @@ void SetCounters(benchmark::State& state, const TGeneratedFile& file)
     state.counters["lines/s"] =
         benchmark::Counter(static_cast<double>(file.Lines()), benchmark::Counter::kIsIterationInvariantRate);
 }
-
-// Counts and touches every entry, so the figure is the core's own cost.
-class TCountingList final : public TLineList {
-public:
-    void Add(std::string_view line) override
-    {
-        ++Count;
-        Bytes += line.size();
-        if (!line.empty())
-            Touch += static_cast<unsigned char>(line.front()) ^ static_cast<unsigned char>(line.back());
-    }
-    std::size_t Count = 0;
-    std::size_t Bytes = 0;
-    std::size_t Touch = 0;
-};
 
 void MemchrLineCount(benchmark::State& state)
 {

@@ -1,14 +1,18 @@
 // Loading a 1,000,000-line configuration file into the window through
-// Button1Click, offscreen, until the window is idle, beside two baselines in
-// the same run: the core's ListFile into byte buffers, and the same three
-// texts given to three QPlainTextEdit boxes with setPlainText.
+// Button1Click, offscreen, until the window is idle, beside baselines in the
+// same run: the core's ListFile into counting sinks and into byte buffers,
+// and the same three texts given to three QPlainTextEdit boxes with
+// setPlainText. Then a huge file (100 MB), the window beside the core alone.
 //
 // Each measurement runs in a child process of its own, so that its peak
-// memory is its own. CFGVIEW_BENCH_LINES sets the line count and
-// CFGVIEW_BENCH_RUNS the runs of each (defaults 1000000 and 3).
+// memory is its own. CFGVIEW_BENCH_LINES sets the line count,
+// CFGVIEW_BENCH_RUNS the runs of each, CFGVIEW_BENCH_SCALE_MB the huge
+// file's size and CFGVIEW_BENCH_SCALE_RUNS its runs (defaults 1000000, 3,
+// 100 and 3).
 #include "Application.h"
 #include "BufferList.h"
 #include "ConfigListing.h"
+#include "CountingList.h"
 #include "Environment.h"
 #include "GeneratedFile.h"
 #include "Memo.h"
@@ -101,6 +105,17 @@ TResult InChild(const std::function<bool(TMeasure&)>& measure)
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
     return result;
+}
+
+bool CoreIntoCounters(const TGeneratedFile& file, TMeasure& measured)
+{
+    const auto start = TClock::now();
+    TCountingList raw;
+    TCountingList addresses;
+    TCountingList data;
+    TConfigListing {raw, addresses, data}.ListFile(file.Path());
+    measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    return raw.Count + 1 == file.Lines() && raw.Touch + addresses.Touch + data.Touch > 0;
 }
 
 bool CoreIntoBuffers(const TGeneratedFile& file, TMeasure& measured)
@@ -216,32 +231,40 @@ int main()
             temp / ("cfgview-window-bench-" + tag), TGeneratedFile::NoLineLimit, lines, "\r\n");
         std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
             static_cast<double>(file.Size()) / 1e6, runs);
-        std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
+        std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters, {}, {}, {}},
+            {"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
             {"window, Button1Click until idle", Window, {}, {}, {}},
             {"three QPlainTextEdit, setPlainText", PlainTextEdits, {}, {}, {}}};
         if (!RunCases(cases, file, runs))
             return 1;
-        const double core = Median(cases[0].Seconds);
-        const double window = Median(cases[1].Seconds);
-        const double plain = Median(cases[2].Seconds);
-        std::printf("window / core time:                  %6.3f (target: at most 4)\n", window / core);
+        const double counting = Median(cases[0].Seconds);
+        const double core = Median(cases[1].Seconds);
+        const double window = Median(cases[2].Seconds);
+        const double plain = Median(cases[3].Seconds);
+        std::printf("window / core into counting sinks:   %6.3f\n", window / counting);
+        std::printf("window / core into buffers time:     %6.3f (target: at most 4)\n", window / core);
         std::printf("window / QPlainTextEdit time:        %6.3f (target: at most 0.10)\n", window / plain);
         std::printf("window / QPlainTextEdit peak memory: %6.3f (target: at most 0.25)\n",
-            Median(cases[1].Peaks) / Median(cases[2].Peaks));
+            Median(cases[2].Peaks) / Median(cases[3].Peaks));
     }
 
-    // Memory at scale: the window only, beside the bytes its three lists hold.
+    // A huge file: the window beside the core alone, and its memory beside
+    // the bytes its three lists hold.
     const std::size_t scaleMegabytes = FromEnvironment("CFGVIEW_BENCH_SCALE_MB", 100);
+    const std::size_t scaleRuns = FromEnvironment("CFGVIEW_BENCH_SCALE_RUNS", 3);
     const TGeneratedFile large(temp / ("cfgview-window-bench-large-" + tag), scaleMegabytes * 1000 * 1000,
         TGeneratedFile::NoLineLimit, "\r\n");
-    std::printf(
-        "\n%zu lines, %.1f MB, 1 run of each:\n", large.Lines(), static_cast<double>(large.Size()) / 1e6);
-    std::vector<TCase> cases {{"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
+    std::printf("\n%zu lines, %.1f MB, %zu runs of each, medians:\n", large.Lines(),
+        static_cast<double>(large.Size()) / 1e6, scaleRuns);
+    std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters, {}, {}, {}},
+        {"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
         {"window, Button1Click until idle", Window, {}, {}, {}}};
-    if (!RunCases(cases, large, 1))
+    if (!RunCases(cases, large, scaleRuns))
         return 1;
-    const double listMegabytes = Median(cases[0].ListBytes) / (1024.0 * 1024.0);
-    std::printf("bytes of the three lists: %.1f MB; window peak / list bytes: %.2f (target: at most 2.5)\n",
-        listMegabytes, Median(cases[1].Peaks) / listMegabytes);
+    const double listMegabytes = Median(cases[1].ListBytes) / (1024.0 * 1024.0);
+    std::printf("window / core into counting sinks time: %6.2f (target: at most 12)\n",
+        Median(cases[2].Seconds) / Median(cases[0].Seconds));
+    std::printf("bytes of the three lists: %.1f MB; window peak / list bytes: %.2f (target: at most 1.5)\n",
+        listMegabytes, Median(cases[2].Peaks) / listMegabytes);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Where a TLineReader gets its bytes. The reader depends only on this, so a
 // test can hand it a buffer or a source that fails on a chosen read.
@@ -12,4 +13,7 @@ public:
     // 0 at the end of the data, or a negative number when the read failed.
     // A short read does not mean the end: the reader asks again until 0.
     virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+    // How many bytes there are to read, as known when the source was
+    // opened; 0 when that is not known.
+    virtual std::uint64_t Size() const { return 0; }
 };

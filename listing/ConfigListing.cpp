@@ -61,9 +61,10 @@ void TConfigListing::AddLine(std::string_view line)
     AddLineTo(*this, line, entries);
 }
 
-void TConfigListing::ListFile(const std::filesystem::path& fileName)
+void TConfigListing::ListFile(const std::filesystem::path& fileName, TReadProgress* progress)
 {
     TLineReader reader;
+    reader.SetProgress(progress);
     reader.OpenRead(fileName);
     ListLines(reader);
     reader.CloseRead();

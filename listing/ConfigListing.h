@@ -6,6 +6,7 @@
 #include <string_view>
 
 class TLineReader;
+class TReadProgress;
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
 inline constexpr std::string_view AddressPrefix = "adresse = ";
@@ -22,7 +23,9 @@ struct TConfigListing {
     void AddLine(std::string_view line);
     // One pass over the file. The lists are not emptied first, and a file
     // that cannot be read adds only what was read before the failure.
-    void ListFile(const std::filesystem::path& fileName);
+    // `progress`, when given, hears how far the reading is and may stop it,
+    // which ends the listing as a failure at that point would.
+    void ListFile(const std::filesystem::path& fileName, TReadProgress* progress = nullptr);
     // The same pass over a reader the caller has opened; it is left at its end.
     void ListLines(TLineReader& reader);
 };

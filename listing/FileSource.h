@@ -22,6 +22,7 @@ public:
     TFileSource& operator=(const TFileSource&) = delete;
 
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+    std::uint64_t Size() const override { return size_; }
 
 private:
 #ifdef _WIN32
@@ -29,10 +30,9 @@ private:
 #else
     using THandle = int;
 #endif
-    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), remaining_(size)
-    {
-    }
+    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), size_(size), remaining_(size) { }
 
     THandle handle_;
+    std::uint64_t size_;
     std::uint64_t remaining_;
 };

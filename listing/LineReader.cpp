@@ -30,6 +30,8 @@ void TLineReader::OpenSource(std::unique_ptr<TByteSource> source)
         return;
     buffer_.resize(blockSize_);
     source_ = std::move(source);
+    size_ = source_->Size();
+    done_ = 0;
     ended_ = false;
 }
 
@@ -46,14 +48,17 @@ bool TLineReader::Refill()
 {
     if (ended_)
         return false;
-    const std::ptrdiff_t got = source_->Read(buffer_.data(), blockSize_);
+    const bool goOn = progress_ == nullptr || progress_->Continue(done_, size_);
+    const std::ptrdiff_t got = goOn ? source_->Read(buffer_.data(), blockSize_) : -1;
     pos_ = 0;
     if (got <= 0) {
-        // A failed read is treated like the physical end: the data stops here.
+        // A failed read, or a stop, is treated like the physical end: the
+        // data stops here.
         end_ = 0;
         ended_ = true;
         return false;
     }
+    done_ += static_cast<std::uint64_t>(got);
     end_ = std::min(static_cast<std::size_t>(got), blockSize_);
     // Looking for SUB once per block lets the line scan look for CR alone.
     if (const void* sub = std::memchr(buffer_.data(), SUB, end_)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "ReadProgress.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -39,12 +40,19 @@ public:
     // Safe to call on a reader that is not open.
     void CloseRead();
 
+    // Told before each block is read, and may stop the reading; null for
+    // none. Not owned; it stays set across OpenRead and CloseRead.
+    void SetProgress(TReadProgress* progress) { progress_ = progress; }
+
 private:
     bool Refill();
     std::string_view NextLineAcrossBlocks();
 
     std::size_t blockSize_;
     std::unique_ptr<TByteSource> source_;
+    TReadProgress* progress_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t done_ = 0; // bytes read from source_
     std::vector<char> buffer_;
     std::string spill_;
     // buffer_[pos_, end_) is unread data. A SUB found in a block moves end_

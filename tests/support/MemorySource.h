@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -28,6 +29,7 @@ public:
         delivered_ += count;
         return static_cast<std::ptrdiff_t>(count);
     }
+    std::uint64_t Size() const override { return bytes_.size(); }
 
     // How many bytes the reader was given before the end or the failure.
     std::size_t Delivered() const { return delivered_; }
