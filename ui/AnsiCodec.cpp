@@ -52,6 +52,19 @@ TAnsiCodec::TAnsiCodec()
     }
 }
 
+std::string_view TAnsiCodec::Utf8(std::string_view bytes, std::string& buffer) const
+{
+    // No early exit, so that the loop runs many bytes at a time.
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    if (any < 0x80)
+        return bytes;
+    buffer.clear();
+    AppendUtf8(buffer, bytes);
+    return buffer;
+}
+
 void TAnsiCodec::AppendUtf8(std::string& out, std::string_view bytes) const
 {
     // Runs of ASCII, the bulk of a configuration file, are copied whole.

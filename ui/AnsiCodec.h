@@ -13,6 +13,9 @@ public:
     static const TAnsiCodec& Instance();
 
     void AppendUtf8(std::string& out, std::string_view bytes) const;
+    // The bytes as UTF-8: themselves when they are all ASCII, as they mostly
+    // are, or else converted into `buffer`.
+    std::string_view Utf8(std::string_view bytes, std::string& buffer) const;
     // What one byte shows as.
     std::string_view Utf8(unsigned char byte) const { return {table_[byte].Bytes, table_[byte].Size}; }
 

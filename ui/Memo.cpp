@@ -2,20 +2,29 @@
 
 #include "AnsiCodec.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QKeyEvent>
 
 namespace {
-// Modifications that the program makes itself go past read-only and undo.
+// Modifications that the program makes itself go past read-only and undo,
+// and raise no notification: QScintilla would copy the text for its signal
+// and, for assistive tools, turn it into UTF-16 and count the characters
+// before it.
 class TProgramEdit {
 public:
-    explicit TProgramEdit(QsciScintilla& editor) : editor_(editor), readOnly_(editor.isReadOnly())
+    explicit TProgramEdit(QsciScintilla& editor)
+        : editor_(editor),
+          readOnly_(editor.isReadOnly()),
+          events_(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK))
     {
         editor_.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, false);
         editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, false);
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     }
     ~TProgramEdit()
     {
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, events_);
         editor_.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, true);
         editor_.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, readOnly_);
@@ -26,7 +35,12 @@ public:
 private:
     QsciScintilla& editor_;
     bool readOnly_;
+    long events_;
 };
+
+// A box told the share of a load it holds makes room for a little more than
+// the whole, so that lines a bit longer near the end still fit.
+constexpr double RoomMargin = 1.0 + 1.0 / 64;
 } // namespace
 
 TMemo::TMemo(QWidget* parent)
@@ -50,6 +64,9 @@ TMemo::TMemo(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWrapMode(WrapNone);
     setWrapVisualFlags(WrapFlagNone);
+    // QScintilla shows annotations by default, which has the editor work out
+    // the height of every line that an append adds.
+    setAnnotationDisplay(AnnotationHidden);
     // Typing may make a line wide enough to wrap.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
@@ -102,23 +119,54 @@ void TMemo::resizeEvent(QResizeEvent* event)
     UpdateWrap();
 }
 
-void TMemo::AppendUtf8(std::string_view text, int widest)
+void TMemo::AppendLines(std::string_view lines, double share)
 {
+    const std::string_view shown = TAnsiCodec::Instance().Utf8(lines, shown_);
+    const int widest = WidestLine(lines);
     {
         TProgramEdit edit(*this);
-        Call(SCI_APPENDTEXT, text.size(), reinterpret_cast<std::intptr_t>(text.data()));
+        if (share > 0) {
+            const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH)) + shown.size();
+            MakeRoom(static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin));
+        }
+        Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
     }
     NoteWidth(widest);
 }
 
+void TMemo::MakeRoom(std::size_t length)
+{
+    // Left to itself the document grows by a sixth to a third at a time,
+    // copying what it holds and keeping both copies for a moment.
+    if (length <= room_)
+        return;
+    Call(SCI_ALLOCATE, length);
+    room_ = length;
+}
+
 void TMemo::ClearAll()
 {
+    // Emptying a document that holds text gives its memory back.
+    if (Call(SCI_GETLENGTH) > 0)
+        room_ = 0;
     {
         TProgramEdit edit(*this);
         SendScintilla(SCI_CLEARALL);
     }
+    std::string().swap(shown_);
     widest_ = 0;
     UpdateWrap();
+}
+
+void TMemo::AnnounceText()
+{
+    if (!QAccessible::isActive())
+        return;
+    const std::string text = Utf8Text();
+    // The text before is gone already; the whole box is new.
+    QAccessibleTextUpdateEvent event(
+        this, 0, QString(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QAccessible::updateAccessibility(&event);
 }
 
 void TMemo::changeEvent(QEvent* event)
@@ -146,12 +194,12 @@ void TMemo::MeasureBytes()
     }
 }
 
-int TMemo::LineWidth(std::string_view line) const
+int TMemo::WidestLine(std::string_view lines) const
 {
-    // An LF inside a line shows as a line break.
+    // An LF inside a line shows as a line break, like the one after it.
     int widest = 0;
     int row = 0;
-    for (const char c : line) {
+    for (const char c : lines) {
         if (c == '\n') {
             widest = std::max(widest, row);
             row = 0;

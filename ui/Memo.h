@@ -24,13 +24,17 @@ public:
     // The box's text as UTF-8, for checks.
     std::string Utf8Text();
 
-    // What the line list does to the box. Appends UTF-8 text whose widest
-    // line is `widest` pixels, past read-only and undo, as one edit.
-    void AppendUtf8(std::string_view text, int widest);
+    // What the line list does to the box. Appends lines, each ended by LF,
+    // as one edit past read-only and undo; their bytes show through the code
+    // page. `share` is the part of a load that the box will then hold, 0 when
+    // not known: the box makes room for the rest of the load at once.
+    void AppendLines(std::string_view lines, double share);
     // Empties the box, past read-only and undo.
     void ClearAll();
-    // How wide the line shows, in pixels, without wrapping.
-    int LineWidth(std::string_view line) const;
+    // Tells assistive tools that the text has changed. The program's own
+    // edits above do not: for each of them the editor would count the
+    // characters before it, a pass over the whole box every time.
+    void AnnounceText();
 
 protected:
     bool event(QEvent* event) override;
@@ -44,6 +48,9 @@ private:
     std::intptr_t Call(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
     void OnModified(int position, int modificationType, const char* text, int length);
     void MeasureBytes();
+    // The width in pixels of the widest of the lines, each ended by LF.
+    int WidestLine(std::string_view lines) const;
+    void MakeRoom(std::size_t length);
     void UseDocumentWithoutStyles();
     void NoteWidth(int width);
     void UpdateWrap();
@@ -53,4 +60,6 @@ private:
     void* directPointer_ = nullptr;
     std::array<int, 256> byteWidths_ {};
     int widest_ = 0; // pixels, of the widest line in the box
+    std::size_t room_ = 0; // bytes the document was last told to make room for
+    std::string shown_; // lines turned into UTF-8, when they need it
 };

@@ -1,31 +1,35 @@
 #include "MemoLines.h"
 
-#include "AnsiCodec.h"
 #include "Memo.h"
 
-#include <algorithm>
-
 namespace {
-// Past this much pending text a load hands a chunk to the box, which bounds
-// the extra copy a load holds.
-constexpr std::size_t FlushSize = 32 * 1024 * 1024;
+// Past this much gathered text an update hands it to the box, which bounds
+// the copy a load holds when nobody hands it over sooner.
+constexpr std::size_t FlushSize = 4 * 1024 * 1024;
 } // namespace
 
 void TMemoLines::Clear()
 {
     pending_.clear();
     pending_.shrink_to_fit();
-    pendingWidest_ = 0;
     memo_.ClearAll();
+    if (updates_ == 0)
+        memo_.AnnounceText();
 }
 
 void TMemoLines::Add(std::string_view line)
 {
-    TAnsiCodec::Instance().AppendUtf8(pending_, line);
+    // Gathered as they are: the code page and the widths are dealt with a
+    // chunk at a time, which costs far less than a line at a time.
+    pending_.append(line);
     pending_.push_back('\n');
-    pendingWidest_ = std::max(pendingWidest_, memo_.LineWidth(line));
-    if (updates_ == 0 || pending_.size() >= FlushSize)
+    if (updates_ == 0) {
         Flush();
+        pending_.shrink_to_fit();
+        memo_.AnnounceText();
+    } else if (pending_.size() >= FlushSize) {
+        Flush();
+    }
 }
 
 void TMemoLines::BeginUpdate()
@@ -35,17 +39,17 @@ void TMemoLines::BeginUpdate()
 
 void TMemoLines::EndUpdate()
 {
-    if (updates_ > 0 && --updates_ == 0)
-        Flush();
+    if (updates_ == 0 || --updates_ > 0)
+        return;
+    Flush();
+    pending_.shrink_to_fit();
+    memo_.AnnounceText();
 }
 
-void TMemoLines::Flush()
+void TMemoLines::Flush(double share)
 {
     if (pending_.empty())
         return;
-    memo_.AppendUtf8(pending_, pendingWidest_);
+    memo_.AppendLines(pending_, share);
     pending_.clear();
-    pendingWidest_ = 0;
-    if (updates_ == 0)
-        pending_.shrink_to_fit();
 }

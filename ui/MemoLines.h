@@ -20,12 +20,14 @@ public:
     void Add(std::string_view line) override;
     void BeginUpdate();
     void EndUpdate();
+    // Within an update, hands what has been gathered to the box now, so that
+    // it shows while a long load goes on. `share` is the part of the whole
+    // load listed so far, 0 when not known; from it the box makes room for
+    // the rest at once instead of growing step by step.
+    void Flush(double share = 0);
 
 private:
-    void Flush();
-
     TMemo& memo_;
-    std::string pending_; // UTF-8, not yet in the box
-    int pendingWidest_ = 0; // pixels
+    std::string pending_; // the lines' own bytes, each followed by LF
     int updates_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ConfigListing.h"
 #include "LinesUpdate.h"
+#include "LoadProgress.h"
 #include "Memo.h"
 #include "ui_Unit1.h"
 
@@ -10,6 +11,8 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 // Where the window opens, its frame included.
@@ -36,6 +39,25 @@ QString DraggedFile(const QMimeData* data)
     return urls.front().toLocalFile();
 }
 } // namespace
+
+// Marks the window busy for one load, however the load ends. What asked for
+// a load meanwhile runs after this one has gone back to the event loop, not
+// inside it.
+class TLoadScope {
+public:
+    explicit TLoadScope(TForm1& form) : form_(form) { form_.loading_ = true; }
+    ~TLoadScope()
+    {
+        form_.loading_ = false;
+        if (form_.waiting_)
+            QMetaObject::invokeMethod(&form_, std::exchange(form_.waiting_, {}), Qt::QueuedConnection);
+    }
+    TLoadScope(const TLoadScope&) = delete;
+    TLoadScope& operator=(const TLoadScope&) = delete;
+
+private:
+    TForm1& form_;
+};
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
@@ -80,6 +102,10 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click()
 {
+    if (loading_) {
+        waiting_ = [this] { Button1Click(); };
+        return;
+    }
     if (!OpenDialog1.Execute())
         return;
     LoadFile(ToPath(OpenDialog1.FileName), OpenDialog1.FileName);
@@ -87,6 +113,11 @@ void TForm1::Button1Click()
 
 void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& shownName)
 {
+    if (loading_) {
+        waiting_ = [this, fileName, shownName] { LoadFile(fileName, shownName); };
+        return;
+    }
+    const TLoadScope loading(*this);
     OpenDialog1.FileName = shownName;
     Memo1->Lines.Clear();
     Memo2->Lines.Clear();
@@ -94,13 +125,18 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
     const TLinesUpdate raw(Memo1->Lines);
     const TLinesUpdate addresses(Memo2->Lines);
     const TLinesUpdate data(Memo3->Lines);
+    // Gone before the boxes get their last lines, also when the load fails.
+    TLoadProgress progress(*this, shownName, [this](double share) {
+        for (TMemo* memo : {Memo1, Memo2, Memo3})
+            memo->Lines.Flush(share);
+    });
     TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines};
-    ListFile(listing, fileName);
+    ListFile(listing, fileName, progress);
 }
 
-void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName)
+void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
 {
-    listing.ListFile(fileName);
+    listing.ListFile(fileName, &progress);
 }
 
 bool TForm1::TakeDrop(QDropEvent* event)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QDragEnterEvent;
@@ -12,6 +13,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QPushButton;
 class TMemo;
+class TReadProgress;
 struct TConfigListing;
 
 namespace Ui {
@@ -36,6 +38,8 @@ public:
     // Loads a file as the dialog does after a choice, and offers it in the
     // dialog next time. On Linux `fileName` holds the bytes the system gave,
     // which need not be UTF-8; `shownName` is how the dialog shows it.
+    // Asked during a load, it waits until that load has ended, as the
+    // button and the Open key do.
     void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
 
 public slots:
@@ -47,12 +51,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The pass over the chosen file, apart so that a test can make it fail.
-    virtual void ListFile(TConfigListing& listing, const std::filesystem::path& fileName);
+    // The pass over the chosen file, apart so that a test can make it fail
+    // or slow it down.
+    virtual void ListFile(
+        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress);
 
 private:
+    friend class TLoadScope;
+
     // Accepts or refuses a drag on the window or a box, and loads on a drop.
     bool TakeDrop(QDropEvent* event);
 
     std::unique_ptr<Ui::Form1> ui_;
+    bool loading_ = false;
+    // What was asked for during a load, to run once it has ended; the
+    // latest request wins.
+    std::function<void()> waiting_;
 };

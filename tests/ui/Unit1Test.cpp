@@ -115,7 +115,7 @@ std::size_t LiveHeapBytes()
 // A form whose load puts a few lines in the boxes and then runs out of memory.
 class TFailingForm : public TForm1 {
 protected:
-    void ListFile(TConfigListing& listing, const std::filesystem::path&) override
+    void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress&) override
     {
         listing.AddLine("12 3F");
         throw std::bad_alloc();

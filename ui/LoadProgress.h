@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ReadProgress.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+// The window's side of a load. As the file is read it hands what has been
+// listed to the boxes and keeps the window painting; a load still running
+// after a moment shows, over the window, how much of the file has been read,
+// with a button that stops the load.
+class TLoadProgress final : public TReadProgress {
+public:
+    // `handOver` gives the boxes what has been listed, with the share of the
+    // file read so far (0 when its size is not known).
+    TLoadProgress(QWidget& window, QString fileName, std::function<void(double share)> handOver);
+    ~TLoadProgress() override;
+    TLoadProgress(const TLoadProgress&) = delete;
+    TLoadProgress& operator=(const TLoadProgress&) = delete;
+
+    bool Continue(std::uint64_t done, std::uint64_t size) override;
+
+    // How long a load runs before it shows its progress.
+    static constexpr std::chrono::milliseconds DialogDelay {500};
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    void ShowDialog(std::uint64_t size);
+    void ShowDone(std::uint64_t done, std::uint64_t size);
+
+    QWidget& window_;
+    QString fileName_;
+    std::function<void(double)> handOver_;
+    TClock::time_point start_ = TClock::now();
+    TClock::time_point lastEvents_ = start_;
+    std::uint64_t handedOver_ = 0; // bytes of the file, when the boxes were last given lines
+    std::unique_ptr<QProgressDialog> dialog_;
+};
