@@ -15,6 +15,7 @@
 #include "CountingList.h"
 #include "Environment.h"
 #include "GeneratedFile.h"
+#include "HugePages.h"
 #include "Memo.h"
 #include "Unit1.h"
 
@@ -217,8 +218,10 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
+    // The window's loads measured as the program runs them.
+    StartWithHugePages(argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt's own dialog, which the benchmark answers.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

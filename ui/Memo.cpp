@@ -125,10 +125,9 @@ void TMemo::AppendLines(std::string_view lines, double share)
     const int widest = WidestLine(lines);
     {
         TProgramEdit edit(*this);
-        if (share > 0) {
-            const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH)) + shown.size();
-            MakeRoom(static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin));
-        }
+        const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH)) + shown.size();
+        if (share > 0 && length > room_)
+            MakeRoom(std::max(length, static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin)));
         Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
     }
     NoteWidth(widest);
@@ -137,9 +136,8 @@ void TMemo::AppendLines(std::string_view lines, double share)
 void TMemo::MakeRoom(std::size_t length)
 {
     // Left to itself the document grows by a sixth to a third at a time,
-    // copying what it holds and keeping both copies for a moment.
-    if (length <= room_)
-        return;
+    // copying what it holds and keeping both copies for a moment. Each
+    // allocation copies too, so it is only made when the room runs out.
     Call(SCI_ALLOCATE, length);
     room_ = length;
 }

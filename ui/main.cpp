@@ -1,9 +1,11 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "HugePages.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv)
 {
+    StartWithHugePages(argv);
     {
         // Help and the version need no display, which the window's
         // application object does.
