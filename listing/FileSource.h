@@ -30,7 +30,9 @@ private:
 #else
     using THandle = int;
 #endif
-    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), size_(size), remaining_(size) { }
+    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), size_(size), remaining_(size)
+    {
+    }
 
     THandle handle_;
     std::uint64_t size_;

@@ -1,6 +1,6 @@
+#include "ReadProgress.h"
 #include "ConfigListing.h"
 #include "LineReader.h"
-#include "ReadProgress.h"
 
 #include "support/MemorySource.h"
 #include "support/ReferenceModel.h"
@@ -45,8 +45,8 @@ private:
     std::size_t answers_;
 };
 
-ReferenceModel::TLists ListMemory(const std::string& bytes, std::size_t blockSize, std::size_t chunk,
-    TReadProgress* progress)
+ReferenceModel::TLists ListMemory(
+    const std::string& bytes, std::size_t blockSize, std::size_t chunk, TReadProgress* progress)
 {
     TLineReader reader(blockSize);
     reader.SetProgress(progress);

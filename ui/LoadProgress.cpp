@@ -66,7 +66,8 @@ void TLoadProgress::ShowDone(std::uint64_t done, std::uint64_t size)
 {
     const QString name = QFileInfo(fileName_).fileName();
     dialog_->setLabelText(size > 0
-            ? QStringLiteral("Lecture de « %1 »\n%2 Mo lus sur %3 Mo").arg(name, Megabytes(done), Megabytes(size))
+            ? QStringLiteral("Lecture de « %1 »\n%2 Mo lus sur %3 Mo")
+                  .arg(name, Megabytes(done), Megabytes(size))
             : QStringLiteral("Lecture de « %1 »\n%2 Mo lus").arg(name, Megabytes(done)));
     if (size > 0)
         dialog_->setValue(static_cast<int>(done * BarSteps / size));

@@ -127,7 +127,8 @@ void TMemo::AppendLines(std::string_view lines, double share)
         TProgramEdit edit(*this);
         const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH)) + shown.size();
         if (share > 0 && length > room_)
-            MakeRoom(std::max(length, static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin)));
+            MakeRoom(
+                std::max(length, static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin)));
         Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
     }
     NoteWidth(widest);
