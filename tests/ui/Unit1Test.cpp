@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "ConfigListing.h"
 #include "Memo.h"
+#include "ReadProgress.h"
 
 #include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPixmapCache>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,10 +29,14 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -120,6 +126,116 @@ protected:
         listing.AddLine("12 3F");
         throw std::bad_alloc();
     }
+};
+
+// Passes the window's progress on, a block every few milliseconds, so that
+// a load runs long enough to show its dialog; notes where it was stopped.
+class TPacedProgress final : public TReadProgress {
+public:
+    TPacedProgress(TReadProgress& window, std::optional<std::uint64_t>& stoppedAt)
+        : window_(window), stoppedAt_(stoppedAt)
+    {
+    }
+
+    bool Continue(std::uint64_t done, std::uint64_t size) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        if (window_.Continue(done, size))
+            return true;
+        stoppedAt_ = done;
+        return false;
+    }
+
+private:
+    TReadProgress& window_;
+    std::optional<std::uint64_t>& stoppedAt_;
+};
+
+class TPacedForm : public TForm1 {
+public:
+    // The bytes read when the load was stopped, if it was.
+    std::optional<std::uint64_t> StoppedAt;
+
+protected:
+    void ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    {
+        StoppedAt.reset();
+        TPacedProgress paced(progress, StoppedAt);
+        listing.ListFile(fileName, &paced);
+    }
+};
+
+// A form whose load puts a line in the boxes, goes on until its progress
+// dialog is up, and then fails.
+class TFailingWithProgressForm : public TForm1 {
+protected:
+    void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress& progress) override
+    {
+        listing.AddLine("12 3F");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) == nullptr &&
+            std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            progress.Continue(0, 1000);
+        }
+        throw std::runtime_error("Lecture interrompue");
+    }
+};
+
+// About ten megabytes of short lines: 160 blocks of the reader.
+std::string PacedFileBytes()
+{
+    std::string bytes;
+    for (int line = 0; bytes.size() < 160 * 65536; ++line)
+        bytes += std::to_string(line) + ' ' + std::to_string(line % 251) + "\r\n";
+    return bytes;
+}
+
+// Counts the progress dialogs that show, for as long as it lives.
+class TProgressDialogWatch : public QObject {
+public:
+    TProgressDialogWatch() { QApplication::instance()->installEventFilter(this); }
+    ~TProgressDialogWatch() override { QApplication::instance()->removeEventFilter(this); }
+    TProgressDialogWatch(const TProgressDialogWatch&) = delete;
+    TProgressDialogWatch& operator=(const TProgressDialogWatch&) = delete;
+
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr)
+            ++Shown;
+        return false;
+    }
+};
+
+// Counts the paint events of a widget that come while a progress dialog is
+// up, and notes how many lines a box held at the last of them.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(QWidget* widget, TMemo* memo) : widget_(widget), memo_(memo) { widget_->installEventFilter(this); }
+    ~TPaintWatch() override { widget_->removeEventFilter(this); }
+    TPaintWatch(const TPaintWatch&) = delete;
+    TPaintWatch& operator=(const TPaintWatch&) = delete;
+
+    int Paints = 0;
+    int LinesShown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint &&
+            qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr) {
+            ++Paints;
+            LinesShown = memo_->lines();
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    TMemo* memo_;
 };
 
 } // namespace
@@ -586,6 +702,129 @@ private slots:
         QCOMPARE(form_->Memo1->accessibleName(), QStringLiteral("Lignes du fichier"));
         QCOMPARE(form_->Memo2->accessibleName(), QStringLiteral("Adresses"));
         QCOMPARE(form_->Memo3->accessibleName(), QStringLiteral("Données"));
+    }
+
+    // The dialog's button stops a long load: the boxes keep the listing of
+    // the bytes read up to there, the window painted them meanwhile, and
+    // the next load works.
+    void ProgressDialogStopsALongLoad()
+    {
+        TPacedForm form;
+        QVERIFY(ShowAndWait(form));
+        const std::string bytes = PacedFileBytes();
+        const QString name = Write("long.cfg", bytes);
+        const TPaintWatch paints(form.Memo1->viewport(), form.Memo1);
+        QString label;
+        bool overTheWindow = false;
+        const auto stop = WhenModal<QProgressDialog>([&](QProgressDialog* dialog) {
+            label = dialog->labelText();
+            overTheWindow = dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == &form;
+            // Covered and uncovered, as another window would.
+            form.Memo1->viewport()->update();
+            QTest::qWait(50);
+            auto* button = dialog->findChild<QPushButton*>();
+            QVERIFY(button != nullptr);
+            QCOMPARE(button->text(), QStringLiteral("Arrêter"));
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        Load(form, name);
+
+        QVERIFY(overTheWindow);
+        QVERIFY2(label.contains(QStringLiteral("« long.cfg »")) && label.contains(QStringLiteral(" Mo lus sur ")),
+            qPrintable(label));
+        QVERIFY(form.StoppedAt.has_value());
+        QVERIFY(*form.StoppedAt > 0 && *form.StoppedAt < bytes.size());
+        const auto lists =
+            ReferenceModel::Listing(ReferenceModel::Lines(std::string_view(bytes).substr(0, *form.StoppedAt)));
+        ExpectBoxes(form, Shown(lists.Raw), Shown(lists.Address), Shown(lists.Data));
+        QVERIFY(paints.Paints > 0);
+        QVERIFY2(paints.LinesShown > 1, "the box was painted empty");
+        QVERIFY(form.findChildren<QProgressDialog*>().isEmpty());
+
+        Load(form, Write("a.cfg", "12 3F\r\n"));
+        ExpectBoxes(form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QVERIFY(!form.StoppedAt.has_value());
+    }
+
+    void OrdinaryFileShowsNoProgressDialog()
+    {
+        std::string bytes;
+        for (int line = 0; line < 5000; ++line)
+            bytes += std::to_string(line) + " 3F\r\n";
+        const TProgressDialogWatch watch;
+        Load(*form_, Write("ordinary.cfg", bytes));
+        QCOMPARE(form_->Memo1->lines(), 5001);
+        QCOMPARE(watch.Shown, 0);
+    }
+
+    // The button or a drop during a load starts nothing inside it: the
+    // request runs once the load has ended.
+    void RequestsDuringALoadWaitForIt_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("button") << QStringLiteral("button");
+        QTest::newRow("drop") << QStringLiteral("drop");
+    }
+
+    void RequestsDuringALoadWaitForIt()
+    {
+        QFETCH(QString, request);
+        TPacedForm form;
+        QVERIFY(ShowAndWait(form));
+        const QString later = Write("later.cfg", "20 01\r\n");
+        const QString name = Write("long.cfg", PacedFileBytes());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(later)});
+        std::unique_ptr<QTimer> answerLater;
+        bool dialogDuringLoad = false;
+        const auto during = WhenModal<QProgressDialog>([&](QProgressDialog*) {
+            answerLater = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+                dialogDuringLoad = !form.findChildren<QProgressDialog*>().isEmpty();
+                TypeIntoDialog(dialog, later);
+            });
+            if (request == QStringLiteral("button")) {
+                form.Button1->click();
+            } else {
+                QWidget* target = form.Memo2->viewport();
+                const QPoint middle = target->rect().center();
+                QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &enter);
+                QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &drop);
+            }
+        });
+        Load(form, name);
+        QTRY_COMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
+        ExpectBoxes(form, "20 01\n", "adresse = 20\n", "data = 01\n");
+        QVERIFY(!dialogDuringLoad);
+    }
+
+    void ExceptionWithProgressShownGivesOneErrorBoxAndLeavesNoDialog()
+    {
+        TFailingWithProgressForm failing;
+        QVERIFY(ShowAndWait(failing));
+        int boxes = 0;
+        QString message;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                message = box->text();
+                QVERIFY(failing.findChildren<QProgressDialog*>().isEmpty());
+                box->close();
+            }
+        });
+        watch.start();
+        const TProgressDialogWatch dialogs;
+        Load(failing, Write("a.cfg", "99 99\r\n"));
+        QTRY_COMPARE(boxes, 1);
+        QTest::qWait(200);
+        QCOMPARE(boxes, 1);
+        QCOMPARE(dialogs.Shown, 1);
+        QCOMPARE(message, QStringLiteral("Lecture interrompue"));
+        QVERIFY(failing.findChildren<QProgressDialog*>().isEmpty());
+        ExpectBoxes(failing, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
