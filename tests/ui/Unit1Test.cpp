@@ -157,7 +157,8 @@ public:
     std::optional<std::uint64_t> StoppedAt;
 
 protected:
-    void ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    void ListFile(
+        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
     {
         StoppedAt.reset();
         TPacedProgress paced(progress, StoppedAt);
@@ -214,7 +215,10 @@ protected:
 // up, and notes how many lines a box held at the last of them.
 class TPaintWatch : public QObject {
 public:
-    TPaintWatch(QWidget* widget, TMemo* memo) : widget_(widget), memo_(memo) { widget_->installEventFilter(this); }
+    TPaintWatch(QWidget* widget, TMemo* memo) : widget_(widget), memo_(memo)
+    {
+        widget_->installEventFilter(this);
+    }
     ~TPaintWatch() override { widget_->removeEventFilter(this); }
     TPaintWatch(const TPaintWatch&) = delete;
     TPaintWatch& operator=(const TPaintWatch&) = delete;
@@ -730,12 +734,13 @@ private slots:
         Load(form, name);
 
         QVERIFY(overTheWindow);
-        QVERIFY2(label.contains(QStringLiteral("« long.cfg »")) && label.contains(QStringLiteral(" Mo lus sur ")),
+        QVERIFY2(
+            label.contains(QStringLiteral("« long.cfg »")) && label.contains(QStringLiteral(" Mo lus sur ")),
             qPrintable(label));
         QVERIFY(form.StoppedAt.has_value());
         QVERIFY(*form.StoppedAt > 0 && *form.StoppedAt < bytes.size());
-        const auto lists =
-            ReferenceModel::Listing(ReferenceModel::Lines(std::string_view(bytes).substr(0, *form.StoppedAt)));
+        const auto lists = ReferenceModel::Listing(
+            ReferenceModel::Lines(std::string_view(bytes).substr(0, *form.StoppedAt)));
         ExpectBoxes(form, Shown(lists.Raw), Shown(lists.Address), Shown(lists.Data));
         QVERIFY(paints.Paints > 0);
         QVERIFY2(paints.LinesShown > 1, "the box was painted empty");
