@@ -708,11 +708,19 @@ private slots:
         QCOMPARE(form_->Memo3->accessibleName(), QStringLiteral("Données"));
     }
 
-    // The dialog's button stops a long load: the boxes keep the listing of
-    // the bytes read up to there, the window painted them meanwhile, and
-    // the next load works.
+    // The dialog's button, or Escape, stops a long load: the boxes keep the
+    // listing of the bytes read up to there, the window painted them
+    // meanwhile, and the next load works.
+    void ProgressDialogStopsALongLoad_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("button") << false;
+        QTest::newRow("Escape") << true;
+    }
+
     void ProgressDialogStopsALongLoad()
     {
+        QFETCH(bool, escape);
         TPacedForm form;
         QVERIFY(ShowAndWait(form));
         const std::string bytes = PacedFileBytes();
@@ -729,7 +737,10 @@ private slots:
             auto* button = dialog->findChild<QPushButton*>();
             QVERIFY(button != nullptr);
             QCOMPARE(button->text(), QStringLiteral("Arrêter"));
-            QTest::mouseClick(button, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
         });
         Load(form, name);
 
