@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPixmapCache>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -554,7 +555,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode"); // -1: the window starts
-        QTest::addColumn<QString>("file"); // written with "12 3F" first, unless "missing"
+        // Written with "12 3F" first, unless "missing"; "relative" is named
+        // from the folder it is in.
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("raw"); // the bytes the system passes for the file
         QTest::newRow("help") << QStringList {QStringLiteral("--help")} << 0 << QString() << QByteArray();
         QTest::newRow("short help") << QStringList {QStringLiteral("-h")} << 0 << QString() << QByteArray();
@@ -568,6 +571,8 @@ private slots:
         QTest::newRow("a file") << QStringList() << -1 << QStringLiteral("a.cfg") << QByteArray("a.cfg");
         QTest::newRow("missing file")
             << QStringList() << -1 << QStringLiteral("missing") << QByteArray("missing.cfg");
+        QTest::newRow("relative name")
+            << QStringList() << -1 << QStringLiteral("relative") << QByteArray("here.cfg");
 #ifndef _WIN32
         QTest::newRow("name not UTF-8")
             << QStringList() << -1 << QStringLiteral("raw") << QByteArray("caf\xe9 \xff.cfg");
@@ -581,12 +586,17 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, raw);
         std::vector<std::string> argv {"cfgview"};
+        const auto path = dir_->Path() / std::filesystem::path(raw.toStdString());
+        const bool relative = file == QStringLiteral("relative");
+        const auto folder = std::filesystem::current_path();
         if (!raw.isEmpty()) {
-            const auto path = dir_->Path() / std::filesystem::path(raw.toStdString());
             if (file != QStringLiteral("missing"))
                 dir_->Write(path.filename(), "12 3F\r\n");
-            argv.push_back(path.string());
+            argv.push_back(relative ? raw.toStdString() : path.string());
         }
+        if (relative)
+            std::filesystem::current_path(dir_->Path());
+        const auto back = qScopeGuard([&] { std::filesystem::current_path(folder); });
         QStringList decoded {QStringLiteral("cfgview")};
         decoded += arguments;
         for (std::size_t i = 1; i < argv.size(); ++i)
@@ -611,6 +621,7 @@ private slots:
             ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
         QCOMPARE(form_->OpenDialog1.FileName, commandLine.ShownName);
         QVERIFY(QFileInfo(commandLine.ShownName).isAbsolute());
+        QCOMPARE(QFileInfo(commandLine.ShownName), QFileInfo(Name(path)));
     }
 
     // A drop is offered to the window or to a box; `accepted` says whether
