@@ -21,8 +21,8 @@
 #include <QMimeData>
 #include <QPixmapCache>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
