@@ -14,6 +14,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -26,11 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <cstring>
-
-#include <QFile>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <new>
