@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <new>
+#include <stdexcept>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -35,6 +36,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
         ShowException(QStringLiteral("Mémoire insuffisante."));
+    } catch (const std::length_error&) {
+        // A box that would hold more than it can.
+        ShowException(QStringLiteral("Fichier trop grand pour être montré en entier."));
     } catch (const std::exception& error) {
         ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -1,7 +1,18 @@
 #include "LinesUpdate.h"
 
+#include <utility>
+
+void TLinesUpdate::End()
+{
+    if (std::exchange(ended_, true))
+        return;
+    lines_.EndUpdate();
+}
+
 TLinesUpdate::~TLinesUpdate()
 {
+    if (ended_)
+        return;
     try {
         lines_.EndUpdate();
     } catch (...) {

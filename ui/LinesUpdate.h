@@ -11,6 +11,11 @@ public:
     TLinesUpdate(const TLinesUpdate&) = delete;
     TLinesUpdate& operator=(const TLinesUpdate&) = delete;
 
+    // Ends the update now, on the way that did not fail, so that a failure
+    // to hand over the last lines is reported like any other.
+    void End();
+
 private:
     TMemoLines& lines_;
+    bool ended_ = false;
 };

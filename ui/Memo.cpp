@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 // Modifications that the program makes itself go past read-only and undo,
 // and raise no notification: QScintilla would copy the text for its signal
@@ -121,17 +124,26 @@ void TMemo::resizeEvent(QResizeEvent* event)
 
 void TMemo::AppendLines(std::string_view lines, double share)
 {
-    const std::string_view shown = TAnsiCodec::Instance().Utf8(lines, shown_);
+    std::string_view shown = TAnsiCodec::Instance().Utf8(lines, shown_);
     const int widest = WidestLine(lines);
+    const auto before = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    const bool full = before + shown.size() > maxLength_;
+    if (full) {
+        const std::size_t free = maxLength_ - std::min(before, maxLength_);
+        const std::size_t cut = free > 0 ? shown.rfind('\n', free - 1) : std::string_view::npos;
+        shown = shown.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
+    }
+    const std::size_t length = before + shown.size();
     {
         TProgramEdit edit(*this);
-        const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH)) + shown.size();
         if (share > 0 && length > room_)
-            MakeRoom(
-                std::max(length, static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin)));
+            MakeRoom(std::clamp(static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin),
+                length, maxLength_));
         Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
     }
     NoteWidth(widest);
+    if (full)
+        throw std::length_error("the box cannot hold that much text");
 }
 
 void TMemo::MakeRoom(std::size_t length)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 // A QScintilla editor made to look and behave like a plain multi-line edit
@@ -28,7 +29,15 @@ public:
     // as one edit past read-only and undo; their bytes show through the code
     // page. `share` is the part of a load that the box will then hold, 0 when
     // not known: the box makes room for the rest of the load at once.
+    // When the box would then hold more than MaxLength bytes, it takes the
+    // whole lines that fit and throws std::length_error.
     void AppendLines(std::string_view lines, double share);
+
+    // The editor numbers the positions of its lines with int, unless made
+    // for large documents, which would cost twice the memory per line.
+    static constexpr std::size_t MaxLength = std::numeric_limits<int>::max();
+    // A smaller limit, for tests.
+    void SetMaxLength(std::size_t length) { maxLength_ = length; }
     // Empties the box, past read-only and undo.
     void ClearAll();
     // Tells assistive tools that the text has changed. The program's own
@@ -61,5 +70,6 @@ private:
     std::array<int, 256> byteWidths_ {};
     int widest_ = 0; // pixels, of the widest line in the box
     std::size_t room_ = 0; // bytes the document was last told to make room for
+    std::size_t maxLength_ = MaxLength;
     std::string shown_; // lines turned into UTF-8, when they need it
 };

@@ -122,16 +122,20 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
     Memo1->Lines.Clear();
     Memo2->Lines.Clear();
     Memo3->Lines.Clear();
-    const TLinesUpdate raw(Memo1->Lines);
-    const TLinesUpdate addresses(Memo2->Lines);
-    const TLinesUpdate data(Memo3->Lines);
-    // Gone before the boxes get their last lines, also when the load fails.
-    TLoadProgress progress(*this, shownName, [this](double share) {
-        for (TMemo* memo : {Memo1, Memo2, Memo3})
-            memo->Lines.Flush(share);
-    });
-    TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines};
-    ListFile(listing, fileName, progress);
+    TLinesUpdate raw(Memo1->Lines);
+    TLinesUpdate addresses(Memo2->Lines);
+    TLinesUpdate data(Memo3->Lines);
+    {
+        TLoadProgress progress(*this, shownName, [this](double share) {
+            for (TMemo* memo : {Memo1, Memo2, Memo3})
+                memo->Lines.Flush(share);
+        });
+        TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines};
+        ListFile(listing, fileName, progress);
+    }
+    raw.End();
+    addresses.End();
+    data.End();
 }
 
 void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)

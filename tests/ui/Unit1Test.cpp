@@ -853,6 +853,36 @@ private slots:
         ExpectBoxes(failing, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
+    // A box that would pass what it can hold takes the lines that fit, and
+    // the load ends with one message; the other boxes get their lines.
+    void BoxThatFillsUpEndsTheLoadWithOneMessage()
+    {
+        form_->Memo2->SetMaxLength(40);
+        int boxes = 0;
+        QString message;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                message = box->text();
+                box->close();
+            }
+        });
+        watch.start();
+        Load(*form_, Write("five.cfg", "12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n"));
+        QTRY_COMPARE(boxes, 1);
+        QCOMPARE(message, QStringLiteral("Fichier trop grand pour être montré en entier."));
+        const std::string five = "12 3F\n12 3F\n12 3F\n12 3F\n12 3F\n";
+        ExpectBoxes(*form_, five, "adresse = 12\nadresse = 12\nadresse = 12\n",
+            "data = 3F\ndata = 3F\ndata = 3F\ndata = 3F\ndata = 3F\n");
+
+        Load(*form_, Write("one.cfg", "20 01\r\n"));
+        ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
+        QTest::qWait(100);
+        QCOMPARE(boxes, 1);
+    }
+
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
     {
         TFailingForm failing;
