@@ -136,9 +136,10 @@ void TMemo::AppendLines(std::string_view lines, double share)
     const std::size_t length = before + shown.size();
     {
         TProgramEdit edit(*this);
-        if (share > 0 && length > room_)
-            MakeRoom(std::clamp(static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin),
-                length, maxLength_));
+        if (share > 0 && length > room_) {
+            const auto whole = static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin);
+            MakeRoom(std::max(length, std::min(whole, maxLength_)));
+        }
         Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
     }
     NoteWidth(widest);

@@ -125,6 +125,7 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
     TLinesUpdate raw(Memo1->Lines);
     TLinesUpdate addresses(Memo2->Lines);
     TLinesUpdate data(Memo3->Lines);
+    // The progress, and its dialog, go before the boxes get their last lines.
     {
         TLoadProgress progress(*this, shownName, [this](double share) {
             for (TMemo* memo : {Memo1, Memo2, Memo3})
