@@ -108,27 +108,28 @@ TResult InChild(const std::function<bool(TMeasure&)>& measure)
     return result;
 }
 
-bool CoreIntoCounters(const TGeneratedFile& file, TMeasure& measured)
+// One timed ListFile pass into the raw, address and data lists.
+template<typename TList> void TimedListFile(const TGeneratedFile& file, TList (&lists)[3], TMeasure& measured)
 {
     const auto start = TClock::now();
-    TCountingList raw;
-    TCountingList addresses;
-    TCountingList data;
-    TConfigListing {raw, addresses, data}.ListFile(file.Path());
+    TConfigListing {lists[0], lists[1], lists[2]}.ListFile(file.Path());
     measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
-    return raw.Count + 1 == file.Lines() && raw.Touch + addresses.Touch + data.Touch > 0;
+}
+
+bool CoreIntoCounters(const TGeneratedFile& file, TMeasure& measured)
+{
+    TCountingList lists[3];
+    TimedListFile(file, lists, measured);
+    return lists[0].Count + 1 == file.Lines() && lists[0].Touch + lists[1].Touch + lists[2].Touch > 0;
 }
 
 bool CoreIntoBuffers(const TGeneratedFile& file, TMeasure& measured)
 {
-    const auto start = TClock::now();
-    TBufferList raw;
-    TBufferList addresses;
-    TBufferList data;
-    TConfigListing {raw, addresses, data}.ListFile(file.Path());
-    measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
-    measured.ListBytes = static_cast<double>(raw.Text.size() + addresses.Text.size() + data.Text.size());
-    return static_cast<std::size_t>(std::count(raw.Text.begin(), raw.Text.end(), '\n')) + 1 == file.Lines();
+    TBufferList lists[3];
+    TimedListFile(file, lists, measured);
+    const std::string& raw = lists[0].Text;
+    measured.ListBytes = static_cast<double>(raw.size() + lists[1].Text.size() + lists[2].Text.size());
+    return static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1 == file.Lines();
 }
 
 int argc = 1;

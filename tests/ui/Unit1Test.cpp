@@ -211,6 +211,32 @@ protected:
     }
 };
 
+// Closes every message box that comes up, for as long as it lives, and
+// counts them; `atEach` runs first, while the box is up.
+class TMessageBoxWatch {
+public:
+    explicit TMessageBoxWatch(std::function<void()> atEach = {})
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, atEach] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++Shown;
+                LastText = box->text();
+                if (atEach)
+                    atEach();
+                box->close();
+            }
+        });
+        timer_.start();
+    }
+
+    int Shown = 0;
+    QString LastText;
+
+private:
+    QTimer timer_;
+};
+
 // Counts the paint events of a widget that come while a progress dialog is
 // up, and notes how many lines a box held at the last of them.
 class TPaintWatch : public QObject {
@@ -829,26 +855,17 @@ private slots:
     {
         TFailingWithProgressForm failing;
         QVERIFY(ShowAndWait(failing));
-        int boxes = 0;
-        QString message;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                message = box->text();
-                QVERIFY(failing.findChildren<QProgressDialog*>().isEmpty());
-                box->close();
-            }
-        });
-        watch.start();
+        bool dialogUnderBox = false;
+        const TMessageBoxWatch boxes(
+            [&] { dialogUnderBox = dialogUnderBox || !failing.findChildren<QProgressDialog*>().isEmpty(); });
         const TProgressDialogWatch dialogs;
         Load(failing, Write("a.cfg", "99 99\r\n"));
-        QTRY_COMPARE(boxes, 1);
+        QTRY_COMPARE(boxes.Shown, 1);
         QTest::qWait(200);
-        QCOMPARE(boxes, 1);
+        QCOMPARE(boxes.Shown, 1);
+        QVERIFY(!dialogUnderBox);
         QCOMPARE(dialogs.Shown, 1);
-        QCOMPARE(message, QStringLiteral("Lecture interrompue"));
+        QCOMPARE(boxes.LastText, QStringLiteral("Lecture interrompue"));
         QVERIFY(failing.findChildren<QProgressDialog*>().isEmpty());
         ExpectBoxes(failing, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
@@ -858,21 +875,10 @@ private slots:
     void BoxThatFillsUpEndsTheLoadWithOneMessage()
     {
         form_->Memo2->SetMaxLength(40);
-        int boxes = 0;
-        QString message;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                message = box->text();
-                box->close();
-            }
-        });
-        watch.start();
+        const TMessageBoxWatch boxes;
         Load(*form_, Write("five.cfg", "12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n"));
-        QTRY_COMPARE(boxes, 1);
-        QCOMPARE(message, QStringLiteral("Fichier trop grand pour être montré en entier."));
+        QTRY_COMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Fichier trop grand pour être montré en entier."));
         const std::string five = "12 3F\n12 3F\n12 3F\n12 3F\n12 3F\n";
         ExpectBoxes(*form_, five, "adresse = 12\nadresse = 12\nadresse = 12\n",
             "data = 3F\ndata = 3F\ndata = 3F\ndata = 3F\ndata = 3F\n");
@@ -880,29 +886,23 @@ private slots:
         Load(*form_, Write("one.cfg", "20 01\r\n"));
         ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
         QTest::qWait(100);
-        QCOMPARE(boxes, 1);
+        QCOMPARE(boxes.Shown, 1);
     }
 
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
     {
         TFailingForm failing;
         QVERIFY(ShowAndWait(failing));
-        int boxes = 0;
-        QString message;
-        const auto watch = WhenModal<QMessageBox>([&](QMessageBox* box) {
-            ++boxes;
-            message = box->text();
-            box->close();
-        });
+        const TMessageBoxWatch boxes;
         Load(failing, Write("a.cfg", "99 99\r\n"));
-        QTRY_COMPARE(boxes, 1);
-        QCOMPARE(message, QStringLiteral("Mémoire insuffisante."));
+        QTRY_COMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Mémoire insuffisante."));
         ExpectBoxes(failing, "12 3F\n", "adresse = 12\n", "data = 3F\n");
 
         // The window goes on: a normal load in the other window still works.
         Load(*form_, Write("b.cfg", "20 01\r\n"));
         ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
-        QCOMPARE(boxes, 1);
+        QCOMPARE(boxes.Shown, 1);
     }
 };
 
