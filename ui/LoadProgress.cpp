@@ -6,6 +6,8 @@
 #include <QProgressDialog>
 
 namespace {
+// How long a load runs before it shows its progress.
+constexpr std::chrono::milliseconds DialogDelay {500};
 // The boxes get what has been listed after each such part of the file, so
 // that little waits outside them and they can make room for the rest early.
 constexpr std::uint64_t HandOverBytes = 1024 * 1024;
@@ -20,8 +22,9 @@ QString Megabytes(std::uint64_t bytes)
 }
 } // namespace
 
-TLoadProgress::TLoadProgress(QWidget& window, QString fileName, std::function<void(double share)> handOver)
-    : window_(window), fileName_(std::move(fileName)), handOver_(std::move(handOver))
+TLoadProgress::TLoadProgress(
+    QWidget& window, const QString& fileName, std::function<void(double share)> handOver)
+    : window_(window), name_(QFileInfo(fileName).fileName()), handOver_(std::move(handOver))
 {
 }
 
@@ -64,11 +67,10 @@ void TLoadProgress::ShowDialog(std::uint64_t size)
 
 void TLoadProgress::ShowDone(std::uint64_t done, std::uint64_t size)
 {
-    const QString name = QFileInfo(fileName_).fileName();
     dialog_->setLabelText(size > 0
             ? QStringLiteral("Lecture de « %1 »\n%2 Mo lus sur %3 Mo")
-                  .arg(name, Megabytes(done), Megabytes(size))
-            : QStringLiteral("Lecture de « %1 »\n%2 Mo lus").arg(name, Megabytes(done)));
+                  .arg(name_, Megabytes(done), Megabytes(size))
+            : QStringLiteral("Lecture de « %1 »\n%2 Mo lus").arg(name_, Megabytes(done)));
     if (size > 0)
         dialog_->setValue(static_cast<int>(done * BarSteps / size));
 }

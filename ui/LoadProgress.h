@@ -19,15 +19,12 @@ class TLoadProgress final : public TReadProgress {
 public:
     // `handOver` gives the boxes what has been listed, with the share of the
     // file read so far (0 when its size is not known).
-    TLoadProgress(QWidget& window, QString fileName, std::function<void(double share)> handOver);
+    TLoadProgress(QWidget& window, const QString& fileName, std::function<void(double share)> handOver);
     ~TLoadProgress() override;
     TLoadProgress(const TLoadProgress&) = delete;
     TLoadProgress& operator=(const TLoadProgress&) = delete;
 
     bool Continue(std::uint64_t done, std::uint64_t size) override;
-
-    // How long a load runs before it shows its progress.
-    static constexpr std::chrono::milliseconds DialogDelay {500};
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -36,7 +33,7 @@ private:
     void ShowDone(std::uint64_t done, std::uint64_t size);
 
     QWidget& window_;
-    QString fileName_;
+    QString name_; // the file's, without its folder
     std::function<void(double)> handOver_;
     TClock::time_point start_ = TClock::now();
     TClock::time_point lastEvents_ = start_;
