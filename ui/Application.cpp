@@ -34,6 +34,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+    }
+    return false;
+}
+
+void TApplication::HandleException()
+{
+    try {
+        throw;
     } catch (const std::bad_alloc&) {
         ShowException(QStringLiteral("Mémoire insuffisante."));
     } catch (const std::length_error&) {
@@ -44,7 +54,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         ShowException(QStringLiteral("Erreur inconnue."));
     }
-    return false;
 }
 
 void TApplication::ShowException(const QString& message)

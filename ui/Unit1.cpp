@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Application.h"
 #include "ConfigListing.h"
 #include "LinesUpdate.h"
 #include "LoadProgress.h"
@@ -118,6 +119,20 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
         return;
     }
     const TLoadScope loading(*this);
+    // Every load comes through here from a signal, a queued call or main(),
+    // and an exception that unwound through Qt would leave its state
+    // half-done (a button still pressed, an event not accepted). The box
+    // comes up while the window is still busy, so a request made meanwhile
+    // waits until it is closed.
+    try {
+        ListIntoBoxes(fileName, shownName);
+    } catch (...) {
+        TApplication::HandleException();
+    }
+}
+
+void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName)
+{
     OpenDialog1.FileName = shownName;
     Memo1->Lines.Clear();
     Memo2->Lines.Clear();

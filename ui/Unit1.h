@@ -39,7 +39,8 @@ public:
     // dialog next time. On Linux `fileName` holds the bytes the system gave,
     // which need not be UTF-8; `shownName` is how the dialog shows it.
     // Asked during a load, it waits until that load has ended, as the
-    // button and the Open key do.
+    // button and the Open key do. A load that fails shows its error in a box
+    // and keeps what it had listed; nothing is thrown to the caller.
     void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
 
 public slots:
@@ -58,6 +59,9 @@ protected:
 
 private:
     friend class TLoadScope;
+
+    // The load itself: clears the boxes and lists the file into them.
+    void ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName);
 
     // Accepts or refuses a drag on the window or a box, and loads on a drop.
     bool TakeDrop(QDropEvent* event);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtWidgets/qtestsupport_widgets.h>
 
@@ -41,15 +42,30 @@ template<typename T>
 }
 
 // Answers the next file dialog with `name`, as if it had been chosen
-// (accept() is a slot, but protected).
+// (accept() is a slot, but protected). The dialog's folder view fills in
+// from a thread of its own, and until it has, a row it selected (the name
+// offered from the last time) can win over the name given here; so the
+// answer waits until the dialog would give back this name. Should it never
+// do so, the dialog is accepted anyway after a few seconds, for the test to
+// fail on what was loaded rather than hang.
 [[nodiscard]] inline std::unique_ptr<QTimer> WhenFileDialog(const QString& name, int intervalMs = 10)
 {
-    return WhenModal<QFileDialog>(
-        [name](QFileDialog* dialog) {
-            dialog->selectFile(name);
-            QMetaObject::invokeMethod(dialog, "accept");
-        },
-        intervalMs);
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(intervalMs);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), name, tries = 0]() mutable {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        dialog->selectFile(name);
+        const QStringList chosen = dialog->selectedFiles();
+        const bool agrees = chosen.size() == 1 && QFileInfo(chosen.front()) == QFileInfo(name);
+        if (!agrees && ++tries < 300)
+            return;
+        timer->stop();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+    return timer;
 }
 
 // A box's whole text as UTF-8, NUL bytes included; as a byte array, so that

@@ -4,15 +4,13 @@
 #include "Memo.h"
 #include "Unit1.h"
 
+#include "support/MessageBoxWatch.h"
 #include "support/TempDir.h"
+#include "support/WayIn.h"
 #include "support/WindowDriver.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -30,8 +28,24 @@ class TMemoryLimitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // Qt's word for an event that an exception left half-handled.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
+    }
+
+    // The load ends with one error box, the boxes keep the line before, and
+    // the window takes the very next request at once, the same way.
+    void LineLargerThanMemoryEndsTheLoadWithOneErrorBox_data()
+    {
+        QTest::addColumn<TWayIn>("way");
+        for (const TWayIn way : WaysIn)
+            QTest::newRow(WayInName(way)) << way;
+    }
+
     void LineLargerThanMemoryEndsTheLoadWithOneErrorBox()
     {
+        QFETCH(TWayIn, way);
         TTempDir dir;
         const auto huge = dir.Write("huge.cfg", "12 3F\r\n");
         // Sparse: no disk is used for the run of NUL bytes with no CR.
@@ -40,33 +54,20 @@ private slots:
 
         TForm1 form;
         QVERIFY(ShowAndWait(form));
+        const TMessageBoxWatch boxes;
 
-        int errorBoxes = 0;
-        QString message;
-        const auto watch = [&] {
-            return WhenModal<QMessageBox>([&](QMessageBox* box) {
-                ++errorBoxes;
-                message = box->text();
-                box->close();
-            });
-        };
-        {
-            const auto errors = watch();
-            const auto answer = WhenFileDialog(QString::fromStdString(huge.string()));
-            QTest::mouseClick(form.Button1, Qt::LeftButton);
-            QTRY_COMPARE(errorBoxes, 1);
-            QCOMPARE(message, QStringLiteral("Mémoire insuffisante."));
-            QCOMPARE(BoxText(form.Memo1), QByteArray("12 3F\n"));
-            QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 12\n"));
-            QCOMPARE(BoxText(form.Memo3), QByteArray("data = 3F\n"));
-        }
-        {
-            const auto errors = watch();
-            const auto answer = WhenFileDialog(QString::fromStdString(normal.string()));
-            QTest::mouseClick(form.Button1, Qt::LeftButton);
-            QCOMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
-            QCOMPARE(errorBoxes, 1);
-        }
+        RequestLoad(form, way, QString::fromStdString(huge.string()));
+        QCOMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Mémoire insuffisante."));
+        QCOMPARE(BoxText(form.Memo1), QByteArray("12 3F\n"));
+        QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 12\n"));
+        QCOMPARE(BoxText(form.Memo3), QByteArray("data = 3F\n"));
+
+        RequestLoad(form, way, QString::fromStdString(normal.string()));
+        QCOMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
+        QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 20\n"));
+        QCOMPARE(BoxText(form.Memo3), QByteArray("data = 01\n"));
+        QCOMPARE(boxes.Shown, 1);
     }
 };
 

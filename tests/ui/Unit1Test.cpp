@@ -7,9 +7,11 @@
 #include "Memo.h"
 #include "ReadProgress.h"
 
+#include "support/MessageBoxWatch.h"
 #include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/WayIn.h"
 #include "support/WindowDriver.h"
 
 #include <QDialogButtonBox>
@@ -23,6 +25,7 @@
 #include <QPixmapCache>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +51,9 @@ namespace fs = std::filesystem;
 // Makes a name in the given folder for a row of a table.
 using TNameMaker = std::function<fs::path(const fs::path&)>;
 Q_DECLARE_METATYPE(TNameMaker)
+// Throws what a row of a table makes a load fail with.
+using TThrow = std::function<void()>;
+Q_DECLARE_METATYPE(TThrow)
 
 namespace {
 
@@ -118,14 +124,30 @@ std::size_t LiveHeapBytes()
 #endif
 }
 
-// A form whose load puts a few lines in the boxes and then runs out of memory.
+// A form whose load of one file puts a line in the boxes and then throws;
+// any other file loads as usual.
 class TFailingForm : public TForm1 {
-protected:
-    void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress&) override
+public:
+    TFailingForm(std::filesystem::path failing, TThrow fail)
+        : failing_(std::move(failing)), fail_(std::move(fail))
     {
-        listing.AddLine("12 3F");
-        throw std::bad_alloc();
     }
+
+protected:
+    void ListFile(
+        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    {
+        if (fileName != failing_) {
+            TForm1::ListFile(listing, fileName, progress);
+            return;
+        }
+        listing.AddLine("12 3F");
+        fail_();
+    }
+
+private:
+    std::filesystem::path failing_;
+    TThrow fail_;
 };
 
 // Passes the window's progress on, a block every few milliseconds, so that
@@ -211,32 +233,6 @@ protected:
     }
 };
 
-// Closes every message box that comes up, for as long as it lives, and
-// counts them; `atEach` runs first, while the box is up.
-class TMessageBoxWatch {
-public:
-    explicit TMessageBoxWatch(std::function<void()> atEach = {})
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this, atEach] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++Shown;
-                LastText = box->text();
-                if (atEach)
-                    atEach();
-                box->close();
-            }
-        });
-        timer_.start();
-    }
-
-    int Shown = 0;
-    QString LastText;
-
-private:
-    QTimer timer_;
-};
-
 // Counts the paint events of a widget that come while a progress dialog is
 // up, and notes how many lines a box held at the last of them.
 class TPaintWatch : public QObject {
@@ -305,6 +301,8 @@ private:
 private slots:
     void init()
     {
+        // Qt's word for an event that an exception left half-handled.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
         dir_ = std::make_unique<TTempDir>();
         form_ = std::make_unique<TForm1>();
         QVERIFY(ShowAndWait(*form_));
@@ -860,8 +858,9 @@ private slots:
             [&] { dialogUnderBox = dialogUnderBox || !failing.findChildren<QProgressDialog*>().isEmpty(); });
         const TProgressDialogWatch dialogs;
         Load(failing, Write("a.cfg", "99 99\r\n"));
-        QTRY_COMPARE(boxes.Shown, 1);
-        QTest::qWait(200);
+        QCOMPARE(boxes.Shown, 1);
+        // Nothing left to come from the load.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(boxes.Shown, 1);
         QVERIFY(!dialogUnderBox);
         QCOMPARE(dialogs.Shown, 1);
@@ -877,7 +876,7 @@ private slots:
         form_->Memo2->SetMaxLength(40);
         const TMessageBoxWatch boxes;
         Load(*form_, Write("five.cfg", "12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n"));
-        QTRY_COMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.Shown, 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Fichier trop grand pour être montré en entier."));
         const std::string five = "12 3F\n12 3F\n12 3F\n12 3F\n12 3F\n";
         ExpectBoxes(*form_, five, "adresse = 12\nadresse = 12\nadresse = 12\n",
@@ -885,22 +884,55 @@ private slots:
 
         Load(*form_, Write("one.cfg", "20 01\r\n"));
         ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(boxes.Shown, 1);
+    }
+
+    // Whichever way a load is asked for, its exception shows in one error
+    // box, the boxes keep what was listed, and the window takes the very
+    // next request at once, the same way.
+    void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking_data()
+    {
+        QTest::addColumn<TWayIn>("way");
+        QTest::addColumn<TThrow>("fail");
+        QTest::addColumn<QString>("message");
+        const struct {
+            const char* name;
+            TThrow fail;
+            QString message;
+        } failures[] = {
+            {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Mémoire insuffisante.")},
+            {"box full", [] { throw std::length_error("box"); },
+                QStringLiteral("Fichier trop grand pour être montré en entier.")},
+            {"other exception", [] { throw std::runtime_error("Lecture interrompue"); },
+                QStringLiteral("Lecture interrompue")},
+            {"not an exception class", [] { throw 7; }, QStringLiteral("Erreur inconnue.")},
+        };
+        for (const TWayIn way : WaysIn) {
+            for (const auto& failure : failures)
+                QTest::addRow("%s, %s", WayInName(way), failure.name)
+                    << way << failure.fail << failure.message;
+        }
     }
 
     void ExceptionDuringLoadShowsOneErrorBoxAndWindowKeepsWorking()
     {
-        TFailingForm failing;
-        QVERIFY(ShowAndWait(failing));
+        QFETCH(TWayIn, way);
+        QFETCH(TThrow, fail);
+        QFETCH(QString, message);
+        const auto failing = dir_->Write("failing.cfg", "99 99\r\n");
+        const QString normal = Write("normal.cfg", "20 01\r\n");
+        form_ = std::make_unique<TFailingForm>(ToPath(Name(failing)), fail);
+        QVERIFY(ShowAndWait(*form_));
         const TMessageBoxWatch boxes;
-        Load(failing, Write("a.cfg", "99 99\r\n"));
-        QTRY_COMPARE(boxes.Shown, 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Mémoire insuffisante."));
-        ExpectBoxes(failing, "12 3F\n", "adresse = 12\n", "data = 3F\n");
 
-        // The window goes on: a normal load in the other window still works.
-        Load(*form_, Write("b.cfg", "20 01\r\n"));
+        RequestLoad(*form_, way, Name(failing));
+        QCOMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.LastText, message);
+        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QVERIFY(!form_->Button1->isDown());
+
+        RequestLoad(*form_, way, normal);
         ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
         QCOMPARE(boxes.Shown, 1);
     }

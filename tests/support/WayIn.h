@@ -1,0 +1,68 @@
+#pragma once
+
+// The ways a user asks the window for a file, for the window tests (they
+// need Qt's test library, which the benchmark does not link).
+#include "Unit1.h"
+#include "support/WindowDriver.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+enum class TWayIn { Button, OpenKey, Drop };
+Q_DECLARE_METATYPE(TWayIn)
+
+// Asks the window to load `name` the given way: a click on the button or
+// the Open key, with the file dialog answered, or the file dropped on the
+// window. Returns once the load has run, or has been put off by one under
+// way, as it does for a user: a drop loads from the event loop once it has
+// returned, and that one posted call is delivered here.
+inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
+{
+    switch (way) {
+    case TWayIn::Button: {
+        const auto answer = WhenFileDialog(name);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        break;
+    }
+    case TWayIn::OpenKey: {
+        // The key works from anywhere in the window, but only in the active one.
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            return;
+        const auto answer = WhenFileDialog(name);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keySequence(focus != nullptr ? focus : &form, QKeySequence::Open);
+        break;
+    }
+    case TWayIn::Drop: {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(name)});
+        const QPoint middle = form.rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+        break;
+    }
+    }
+}
+
+// For a row's name.
+inline const char* WayInName(TWayIn way)
+{
+    switch (way) {
+    case TWayIn::Button:
+        return "button";
+    case TWayIn::OpenKey:
+        return "Open key";
+    case TWayIn::Drop:
+        return "drop";
+    }
+    return "";
+}
+
+constexpr TWayIn WaysIn[] = {TWayIn::Button, TWayIn::OpenKey, TWayIn::Drop};
