@@ -80,4 +80,35 @@ fi
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 
+# A file named on the command line whose load fails, here with a line larger
+# than the memory the program may have, ends in an error box, and the program
+# goes on; the load runs before the event loop does, so nothing of Qt's
+# would catch it there. Linux's limit: Wine needs its address space itself.
+if [ $# -eq 1 ]; then
+  printf '12 3F\r\n' >"$scratch/huge.cfg"
+  # Sparse: no disk is used for the run of NUL bytes with no CR.
+  truncate -s 8G "$scratch/huge.cfg"
+  (
+    ulimit -v $((3 * 1024 * 1024))
+    exec "${program[@]}" "$scratch/huge.cfg"
+  ) >/dev/null 2>&1 &
+  running=$!
+  box=
+  for _ in $(seq 600); do
+    box=$(xdotool search --onlyvisible --name '^cfgview$' 2>/dev/null | head -n 1) || true
+    [ -n "$box" ] || ! kill -0 "$running" 2>/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
+  if ! kill -0 "$running" 2>/dev/null; then
+    fail "the program ended when a load ran out of memory"
+  elif [ -z "$box" ]; then
+    fail "a load that runs out of memory shows no error box"
+  else
+    echo "ok: a load from the command line that runs out of memory shows an error box"
+  fi
+  kill "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
