@@ -5,10 +5,13 @@
 // file dialog is Qt's own and can be answered here.
 #include "Memo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtWidgets/qtestsupport_widgets.h>
 
@@ -41,22 +44,33 @@ template<typename T>
     return timer;
 }
 
-// Answers the next file dialog with `name`, as if it had been chosen
-// (accept() is a slot, but protected). The dialog's folder view fills in
-// from a thread of its own, and until it has, a row it selected (the name
-// offered from the last time) can win over the name given here; so the
-// answer waits until the dialog would give back this name. Should it never
-// do so, the dialog is accepted anyway after a few seconds, for the test to
-// fail on what was loaded rather than hang.
-[[nodiscard]] inline std::unique_ptr<QTimer> WhenFileDialog(const QString& name, int intervalMs = 10)
+// Answers the next file dialog with `name`, as if it had been pasted into
+// the name field and Open pressed (accept() is a slot, but protected).
+// The dialog selects the name it offers from the last time, and a selected
+// row wins over the field; it only lets go of that row as the name changes
+// while the field has the focus, which comes whenever the window manager
+// gets to it. So the selection is cleared first, and the answer waits until
+// the dialog would give back this name. Should it never do so, the dialog
+// is accepted anyway after a few seconds, for the test to fail on what was
+// loaded rather than hang. `seen`, if given, first sees the dialog as it is
+// found.
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenFileDialog(
+    const QString& name, int intervalMs = 10, std::function<void(QFileDialog*)> seen = {})
 {
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(intervalMs);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), name, tries = 0]() mutable {
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), name, seen, tries = 0]() mutable {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr)
             return;
-        dialog->selectFile(name);
+        if (tries == 0 && seen)
+            seen(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (field != nullptr && files != nullptr) {
+            files->selectionModel()->clear();
+            field->setText(name);
+        }
         const QStringList chosen = dialog->selectedFiles();
         const bool agrees = chosen.size() == 1 && QFileInfo(chosen.front()) == QFileInfo(name);
         if (!agrees && ++tries < 300)

@@ -64,24 +64,6 @@ void ClickDialogButton(QFileDialog* dialog, QDialogButtonBox::StandardButton whi
     QTest::mouseClick(buttons->button(which), Qt::LeftButton);
 }
 
-// Puts the name in the dialog's name field as a paste would (typing it key
-// by key sends the dialog wandering through folders as it completes), then
-// clicks Open.
-void TypeIntoDialog(QFileDialog* dialog, const QString& name)
-{
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit != nullptr);
-    // As for a user, the name field has the focus: only then does the
-    // dialog drop the previous file from its selection as the name changes.
-    dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    edit->insert(name);
-    ClickDialogButton(dialog, QDialogButtonBox::Open);
-}
-
 // A literal's bytes, NUL bytes included.
 template<std::size_t Size> QByteArray Bytes(const char (&literal)[Size])
 {
@@ -278,8 +260,7 @@ private:
     // Clicks the button and picks `name` in the dialog.
     void Load(TForm1& form, const QString& name)
     {
-        const auto answer =
-            WhenModal<QFileDialog>([name](QFileDialog* dialog) { TypeIntoDialog(dialog, name); });
+        const auto answer = WhenFileDialog(name);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
 
@@ -708,8 +689,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(form_.get()));
             from->setFocus();
             QTRY_VERIFY(from->hasFocus());
-            const auto answer =
-                WhenModal<QFileDialog>([file](QFileDialog* dialog) { TypeIntoDialog(dialog, file); });
+            const auto answer = WhenFileDialog(file);
             form_->Memo1->Lines.Clear();
             QTest::keySequence(from, QKeySequence::Open);
             ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
@@ -828,10 +808,8 @@ private slots:
         std::unique_ptr<QTimer> answerLater;
         bool dialogDuringLoad = false;
         const auto during = WhenModal<QProgressDialog>([&](QProgressDialog*) {
-            answerLater = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-                dialogDuringLoad = !form.findChildren<QProgressDialog*>().isEmpty();
-                TypeIntoDialog(dialog, later);
-            });
+            answerLater = WhenFileDialog(later, 10,
+                [&](QFileDialog*) { dialogDuringLoad = !form.findChildren<QProgressDialog*>().isEmpty(); });
             if (request == QStringLiteral("button")) {
                 form.Button1->click();
             } else {
