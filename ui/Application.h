@@ -19,12 +19,12 @@ public:
     // from inside a catch block.
     static void HandleException();
 
-    static void ShowException(const QString& message);
-
     // Qt's own texts in the language of `locale`, where Qt has them.
     void UseLanguageOf(const QLocale& locale);
 
 private:
+    static void ShowException(const QString& message);
+
     QTranslator qtTranslator_;
     QTranslator editorTranslator_;
 };
