@@ -14,6 +14,25 @@
 enum class TWayIn { Button, OpenKey, Drop };
 Q_DECLARE_METATYPE(TWayIn)
 
+// Whether the target took a drag as it entered, and then its drop.
+struct TDragTaken {
+    bool Entered;
+    bool Dropped;
+};
+
+// Drags `data` onto the middle of `target` and drops it there, offered for
+// copying or moving as a file manager offers it.
+inline TDragTaken DragAndDrop(QWidget* target, const QMimeData& data)
+{
+    const QPoint middle = target->rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
 // Asks the window to load `name` the given way: a click on the button or
 // the Open key, with the file dialog answered, or the file dropped on the
 // window. Returns once the load has run, or has been put off by one under
@@ -40,11 +59,7 @@ inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
     case TWayIn::Drop: {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(name)});
-        const QPoint middle = form.rect().center();
-        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &enter);
-        QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &drop);
+        DragAndDrop(&form, data);
         QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
         break;
     }

@@ -258,11 +258,7 @@ private:
     QString Write(const char* name, const std::string& bytes) { return Name(dir_->Write(name, bytes)); }
 
     // Clicks the button and picks `name` in the dialog.
-    void Load(TForm1& form, const QString& name)
-    {
-        const auto answer = WhenFileDialog(name);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-    }
+    void Load(TForm1& form, const QString& name) { RequestLoad(form, TWayIn::Button, name); }
 
     void Cancel(TForm1& form)
     {
@@ -664,13 +660,9 @@ private slots:
         if (target != QStringLiteral("window"))
             widget = form_->findChild<TMemo*>(target)->viewport();
 
-        const QPoint middle = widget->rect().center();
-        QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &enter);
-        QCOMPARE(enter.isAccepted(), accepted);
-        QDropEvent drop(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &drop);
-        QCOMPARE(drop.isAccepted(), accepted);
+        const TDragTaken taken = DragAndDrop(widget, data);
+        QCOMPARE(taken.Entered, accepted);
+        QCOMPARE(taken.Dropped, accepted);
         if (accepted) {
             QTRY_COMPARE(BoxText(form_->Memo1), QByteArray("12 3F\n"));
             ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
@@ -813,12 +805,7 @@ private slots:
             if (request == QStringLiteral("button")) {
                 form.Button1->click();
             } else {
-                QWidget* target = form.Memo2->viewport();
-                const QPoint middle = target->rect().center();
-                QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(target, &enter);
-                QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(target, &drop);
+                DragAndDrop(form.Memo2->viewport(), data);
             }
         });
         Load(form, name);
@@ -898,13 +885,13 @@ private slots:
         QFETCH(TWayIn, way);
         QFETCH(TThrow, fail);
         QFETCH(QString, message);
-        const auto failing = dir_->Write("failing.cfg", "99 99\r\n");
+        const QString failing = Write("failing.cfg", "99 99\r\n");
         const QString normal = Write("normal.cfg", "20 01\r\n");
-        form_ = std::make_unique<TFailingForm>(ToPath(Name(failing)), fail);
+        form_ = std::make_unique<TFailingForm>(ToPath(failing), fail);
         QVERIFY(ShowAndWait(*form_));
         const TMessageBoxWatch boxes;
 
-        RequestLoad(*form_, way, Name(failing));
+        RequestLoad(*form_, way, failing);
         QCOMPARE(boxes.Shown, 1);
         QCOMPARE(boxes.LastText, message);
         ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
