@@ -1,6 +1,7 @@
 #include "ConfigListing.h"
 
 #include "LineReader.h"
+#include "ListingLinks.h"
 
 #include <cstring>
 #include <string>
@@ -48,8 +49,13 @@ void AddLineTo(TConfigListing& listing, std::string_view line, TEntries& entries
         address = line.substr(0, space);
         data = line.substr(space + 1);
     }
-    if (address.empty())
+    if (address.empty()) {
+        if (listing.Links != nullptr)
+            listing.Links->AddLine(line, false, {}, {});
         return;
+    }
+    if (listing.Links != nullptr)
+        listing.Links->AddLine(line, true, address, data);
     listing.AddressLines.Add(entries.Address.With(address));
     listing.DataLines.Add(entries.Data.With(data));
 }

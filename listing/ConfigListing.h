@@ -6,6 +6,7 @@
 #include <string_view>
 
 class TLineReader;
+class TListingLinks;
 class TReadProgress;
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
@@ -19,6 +20,8 @@ struct TConfigListing {
     TLineList& RawLines;
     TLineList& AddressLines;
     TLineList& DataLines;
+    // When given, learns how the lists' entries line up.
+    TListingLinks* Links = nullptr;
 
     void AddLine(std::string_view line);
     // One pass over the file. The lists are not emptied first, and a file

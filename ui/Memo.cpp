@@ -41,6 +41,12 @@ private:
     long events_;
 };
 
+// The link's mark: a box behind the text of the rows, in a colour of its own,
+// light enough that a selection shows through it.
+constexpr int MarkIndicator = QsciScintillaBase::INDIC_CONTAINER;
+constexpr long MarkColour = 0x40B0FF; // Scintilla's 0xBBGGRR: amber
+constexpr long MarkAlpha = 120;
+
 // A box told the share of a load it holds makes room for a little more than
 // the whole, so that lines a bit longer near the end still fit.
 constexpr double RoomMargin = 1.0 + 1.0 / 64;
@@ -70,6 +76,14 @@ TMemo::TMemo(QWidget* parent)
     // QScintilla shows annotations by default, which has the editor work out
     // the height of every line that an append adds.
     setAnnotationDisplay(AnnotationHidden);
+    SendScintilla(SCI_INDICSETSTYLE, MarkIndicator, INDIC_FULLBOX);
+    SendScintilla(SCI_INDICSETFORE, MarkIndicator, MarkColour);
+    SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, MarkIndicator, MarkAlpha);
+    SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
+    // Whatever else moves the caret (a selection made by the program, an
+    // edit) is seen when the editor next updates.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { NoteCaret(); });
     // Typing may make a line wide enough to wrap.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
@@ -167,6 +181,10 @@ void TMemo::ClearAll()
     }
     std::string().swap(shown_);
     widest_ = 0;
+    // The mark went with the text, and the caret's move to the start is the
+    // program's: no link follows it.
+    markStart_ = markEnd_ = 0;
+    caret_ = 0;
     UpdateWrap();
 }
 
@@ -224,6 +242,8 @@ int TMemo::WidestLine(std::string_view lines) const
 
 void TMemo::OnModified(int position, int modificationType, const char*, int length)
 {
+    if (SendScintilla(SCI_GETUNDOCOLLECTION) && (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        emit TextTyped();
     // The program's own appends come with undo collection off and note their
     // width themselves; this is for what the user types or pastes.
     if (!SendScintilla(SCI_GETUNDOCOLLECTION) || !(modificationType & SC_MOD_INSERTTEXT) ||
@@ -251,4 +271,139 @@ void TMemo::UpdateWrap()
     const WrapMode wanted = widest_ > textWidth ? WrapWord : WrapNone;
     if (wrapMode() != wanted)
         setWrapMode(wanted);
+}
+
+std::size_t TMemo::RowCount() const
+{
+    return static_cast<std::size_t>(Call(SCI_GETLINECOUNT));
+}
+
+std::size_t TMemo::CaretRow() const
+{
+    return static_cast<std::size_t>(
+        Call(SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(Call(SCI_GETCURRENTPOS))));
+}
+
+std::size_t TMemo::CaretPosition() const
+{
+    return static_cast<std::size_t>(Call(SCI_GETCURRENTPOS));
+}
+
+std::size_t TMemo::FirstShownRow() const
+{
+    return static_cast<std::size_t>(
+        Call(SCI_DOCLINEFROMVISIBLE, static_cast<std::uintptr_t>(Call(SCI_GETFIRSTVISIBLELINE))));
+}
+
+std::size_t TMemo::RowStart(std::size_t row) const
+{
+    return static_cast<std::size_t>(Call(SCI_POSITIONFROMLINE, row));
+}
+
+std::size_t TMemo::CharactersBetween(std::size_t start, std::size_t end) const
+{
+    return static_cast<std::size_t>(Call(SCI_COUNTCHARACTERS, start, static_cast<std::intptr_t>(end)));
+}
+
+void TMemo::ShowFromRow(std::size_t row)
+{
+    Call(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(Call(SCI_VISIBLEFROMDOCLINE, row)));
+}
+
+void TMemo::PutCaret(std::size_t first, std::size_t count, std::size_t column)
+{
+    const std::size_t rows = RowCount();
+    if (first >= rows || count == 0)
+        return;
+    const auto start = static_cast<std::intptr_t>(RowStart(first));
+    const std::intptr_t end = Call(SCI_GETLINEENDPOSITION, std::min(first + count, rows) - 1);
+    const std::intptr_t wanted =
+        Call(SCI_POSITIONRELATIVE, static_cast<std::uintptr_t>(start), static_cast<std::intptr_t>(column));
+    const std::intptr_t caret = wanted < start || wanted > end || (wanted == 0 && column > 0) ? end : wanted;
+    Call(SCI_SETEMPTYSELECTION, static_cast<std::uintptr_t>(caret));
+    caret_ = caret;
+}
+
+void TMemo::MarkRows(std::size_t first, std::size_t count)
+{
+    const std::size_t rows = RowCount();
+    std::intptr_t start = 0;
+    std::intptr_t end = 0;
+    if (first < rows && count > 0) {
+        start = Call(SCI_POSITIONFROMLINE, first);
+        end = first + count < rows ? Call(SCI_POSITIONFROMLINE, first + count) : Call(SCI_GETLENGTH);
+    }
+    if (start == markStart_ && end == markEnd_)
+        return;
+    Call(SCI_SETINDICATORCURRENT, MarkIndicator);
+    if (markEnd_ > markStart_)
+        Call(SCI_INDICATORCLEARRANGE, static_cast<std::uintptr_t>(markStart_), markEnd_ - markStart_);
+    if (end > start)
+        Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), end - start);
+    markStart_ = start;
+    markEnd_ = end;
+}
+
+void TMemo::ClearMark()
+{
+    MarkRows(0, 0);
+}
+
+void TMemo::ShowRows(std::size_t first, std::size_t count)
+{
+    const std::size_t rows = RowCount();
+    if (first >= rows || count == 0)
+        return;
+    const std::size_t last = std::min(first + count, rows) - 1;
+    // In the editor's shown lines, which differ from rows once they wrap.
+    const std::intptr_t top = Call(SCI_GETFIRSTVISIBLELINE);
+    const std::intptr_t onScreen = std::max<std::intptr_t>(Call(SCI_LINESONSCREEN), 1);
+    const std::intptr_t from = Call(SCI_VISIBLEFROMDOCLINE, first);
+    const std::intptr_t to =
+        Call(SCI_VISIBLEFROMDOCLINE, last) + std::max<std::intptr_t>(Call(SCI_WRAPCOUNT, last), 1) - 1;
+    if (from >= top && to < top + onScreen)
+        return;
+    Call(SCI_SETFIRSTVISIBLELINE,
+        static_cast<std::uintptr_t>(from < top ? from : std::min(from, to - onScreen + 1)));
+}
+
+void TMemo::NoteCaret()
+{
+    const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
+    if (caret == caret_)
+        return;
+    caret_ = caret;
+    emit CaretMoved();
+}
+
+void TMemo::focusInEvent(QFocusEvent* event)
+{
+    QsciScintilla::focusInEvent(event);
+    emit FocusEntered();
+}
+
+// The caret is looked at right after the user's input, so that the link
+// follows it at once rather than at the next paint.
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    QsciScintilla::keyPressEvent(event);
+    NoteCaret();
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event)
+{
+    QsciScintilla::mousePressEvent(event);
+    NoteCaret();
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    QsciScintilla::mouseMoveEvent(event);
+    NoteCaret();
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    NoteCaret();
 }

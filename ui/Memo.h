@@ -45,10 +45,43 @@ public:
     // characters before it, a pass over the whole box every time.
     void AnnounceText();
 
+    // Rows are the editor's lines: a line break, the one after an entry or
+    // an LF inside it, starts a row.
+    std::size_t RowCount() const;
+    std::size_t CaretRow() const;
+    std::size_t CaretPosition() const;
+    std::size_t FirstShownRow() const;
+    std::size_t RowStart(std::size_t row) const;
+    std::size_t CharactersBetween(std::size_t start, std::size_t end) const;
+    // Shows the box from this row on.
+    void ShowFromRow(std::size_t row);
+    // Puts the caret, without a selection and without scrolling, `column`
+    // characters into the rows [first, first + count), or at their end.
+    void PutCaret(std::size_t first, std::size_t count, std::size_t column);
+    // Marks rows [first, first + count) with the link's background, in
+    // place of the rows marked before; rows past the text mark nothing.
+    void MarkRows(std::size_t first, std::size_t count);
+    void ClearMark();
+    // Scrolls just enough to show the rows, their first one if they do
+    // not all fit.
+    void ShowRows(std::size_t first, std::size_t count);
+
+signals:
+    // The caret has moved, by the user or by the program.
+    void CaretMoved();
+    void FocusEntered();
+    // The user has changed the text: typed, pasted, cut or undone.
+    void TextTyped();
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Sends a message to the editor with full-width arguments and result.
@@ -63,6 +96,7 @@ private:
     void UseDocumentWithoutStyles();
     void NoteWidth(int width);
     void UpdateWrap();
+    void NoteCaret();
 
     using TDirectFunction = std::intptr_t (*)(void*, unsigned int, std::uintptr_t, std::intptr_t);
     TDirectFunction direct_ = nullptr;
@@ -72,4 +106,7 @@ private:
     std::size_t room_ = 0; // bytes the document was last told to make room for
     std::size_t maxLength_ = MaxLength;
     std::string shown_; // lines turned into UTF-8, when they need it
+    std::intptr_t caret_ = 0; // where the caret was when last looked at
+    std::intptr_t markStart_ = 0; // the marked text, empty for none
+    std::intptr_t markEnd_ = 0;
 };

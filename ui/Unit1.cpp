@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ConfigListing.h"
 #include "LinesUpdate.h"
+#include "LinkedBoxes.h"
 #include "LoadProgress.h"
 #include "Memo.h"
 #include "ui_Unit1.h"
@@ -46,9 +47,14 @@ QString DraggedFile(const QMimeData* data)
 // inside it.
 class TLoadScope {
 public:
-    explicit TLoadScope(TForm1& form) : form_(form) { form_.loading_ = true; }
+    explicit TLoadScope(TForm1& form) : form_(form)
+    {
+        form_.loading_ = true;
+        form_.linked_->BeginLoad();
+    }
     ~TLoadScope()
     {
+        form_.linked_->EndLoad();
         form_.loading_ = false;
         if (form_.waiting_)
             QMetaObject::invokeMethod(&form_, std::exchange(form_.waiting_, {}), Qt::QueuedConnection);
@@ -74,6 +80,7 @@ TForm1::TForm1(QWidget* parent)
     Button1 = ui_->Button1;
     Memo2 = ui_->Memo2;
     Memo3 = ui_->Memo3;
+    linked_ = new TLinkedBoxes(this, {Memo1, Memo2, Memo3});
 
     const QFont font = WindowFont();
     setFont(font);
@@ -146,7 +153,7 @@ void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString&
             for (TMemo* memo : {Memo1, Memo2, Memo3})
                 memo->Lines.Flush(share);
         });
-        TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines};
+        TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines, &linked_->Links()};
         ListFile(listing, fileName, progress);
     }
     raw.End();

@@ -12,6 +12,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QPushButton;
+class TLinkedBoxes;
 class TMemo;
 class TReadProgress;
 struct TConfigListing;
@@ -67,6 +68,7 @@ private:
     bool TakeDrop(QDropEvent* event);
 
     std::unique_ptr<Ui::Form1> ui_;
+    TLinkedBoxes* linked_;
     bool loading_ = false;
     // What was asked for during a load, to run once it has ended; the
     // latest request wins.

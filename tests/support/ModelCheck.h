@@ -5,9 +5,59 @@
 #include "ReferenceModel.h"
 #include "VectorList.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// Whether the links tell, for each list, the rows of every entry as the
+// box shows them (an LF in an entry starts a row) and, for each raw line,
+// its entry in the address and data lists (the line has one when its
+// address part is not empty).
+inline std::string CheckLinks(const TListingLinks& links, const ReferenceModel::TLists& lists)
+{
+    using TList = TListingLinks::TList;
+    const std::vector<std::string>* byList[] = {&lists.Raw, &lists.Address, &lists.Data};
+    for (const TList list : {TListingLinks::Raw, TListingLinks::Address, TListingLinks::Data}) {
+        const auto& entries = *byList[list];
+        if (links.Entries(list) != entries.size())
+            return "the links count other entries than the list has";
+        std::size_t row = 0;
+        for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+            const auto rows =
+                1 + static_cast<std::size_t>(std::count(entries[entry].begin(), entries[entry].end(), '\n'));
+            const auto found = links.RowsOf(list, entry);
+            if (found.First != row || found.Count != rows)
+                return "an entry's rows are wrong";
+            for (std::size_t each = row; each < row + rows; ++each)
+                if (links.EntryAt(list, each) != entry)
+                    return "a row is not in its entry";
+            row += rows;
+        }
+        if (links.Rows(list) != row || links.EntryAt(list, row).has_value())
+            return "the rows after the last entry belong to one";
+    }
+    std::size_t next = 0;
+    for (std::size_t raw = 0; raw < lists.Raw.size(); ++raw) {
+        const std::string& line = lists.Raw[raw];
+        const bool hasEntry = !line.empty() && line.front() != ' ';
+        const auto partner = links.Partner(TListingLinks::Raw, raw, TListingLinks::Address);
+        if (partner != (hasEntry ? std::optional(next) : std::nullopt) ||
+            links.Partner(TListingLinks::Raw, raw, TListingLinks::Data) != partner)
+            return "a raw line links to the wrong entry";
+        if (hasEntry) {
+            if (links.Partner(TListingLinks::Address, next, TListingLinks::Raw) != raw ||
+                links.Partner(TListingLinks::Data, next, TListingLinks::Raw) != raw ||
+                links.Partner(TListingLinks::Address, next, TListingLinks::Data) != next)
+                return "an entry links to the wrong line";
+            ++next;
+        }
+    }
+    if (links.Partner(TListingLinks::Raw, lists.Raw.size(), TListingLinks::Address).has_value())
+        return "a line past the last links to an entry";
+    return {};
+}
 
 // Reads `bytes` twice, given in reads of at most `chunk` bytes with read
 // number `failingRead` failing: once line by line as a client reads, once
@@ -42,5 +92,5 @@ inline std::string CheckAgainstModel(
         return "the listing differs from the model's";
     if (lists.Address.size() != lists.Data.size() || lists.Raw.size() < lists.Address.size())
         return "the lists do not grow together";
-    return {};
+    return CheckLinks(listing.Links, lists);
 }

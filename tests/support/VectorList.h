@@ -2,6 +2,7 @@
 
 #include "ConfigListing.h"
 #include "LineReader.h"
+#include "ListingLinks.h"
 #include "ReferenceModel.h"
 
 #include <filesystem>
@@ -24,7 +25,8 @@ struct TVectorListing {
     TVectorList Raw;
     TVectorList Address;
     TVectorList Data;
-    TConfigListing Listing {Raw, Address, Data};
+    TListingLinks Links;
+    TConfigListing Listing {Raw, Address, Data, &Links};
 
     ReferenceModel::TLists Lists() const { return {Raw.Lines, Address.Lines, Data.Lines}; }
 };

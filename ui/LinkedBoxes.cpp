@@ -1,0 +1,108 @@
+#include "LinkedBoxes.h"
+
+#include "Memo.h"
+
+#include <algorithm>
+
+namespace {
+TListingLinks::TList ListOf(std::size_t index)
+{
+    return static_cast<TListingLinks::TList>(index);
+}
+} // namespace
+
+TLinkedBoxes::TLinkedBoxes(QObject* parent, const std::array<TMemo*, 3>& boxes) : QObject(parent), boxes_(boxes)
+{
+    for (TMemo* box : boxes_) {
+        connect(box, &TMemo::CaretMoved, this, [this, box] { Follow(box); });
+        connect(box, &TMemo::FocusEntered, this, [this, box] { Follow(box); });
+        connect(box, &TMemo::TextTyped, this, [this, box] { StopLinking(box); });
+    }
+}
+
+void TLinkedBoxes::BeginLoad()
+{
+    loading_ = true;
+    links_.Clear();
+    linked_.fill(false);
+    typed_ = false;
+    for (TMemo* box : boxes_)
+        box->ClearMark();
+}
+
+void TLinkedBoxes::EndLoad()
+{
+    loading_ = false;
+    linked_.fill(true);
+}
+
+std::optional<std::size_t> TLinkedBoxes::IndexOf(const TMemo* box) const
+{
+    const auto found = std::find(boxes_.begin(), boxes_.end(), box);
+    if (found == boxes_.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - boxes_.begin());
+}
+
+void TLinkedBoxes::Follow(TMemo* box)
+{
+    const auto from = IndexOf(box);
+    if (loading_ || !from)
+        return;
+    std::optional<std::size_t> entry;
+    if (linked_[*from])
+        entry = links_.EntryAt(ListOf(*from), box->CaretRow());
+    for (std::size_t to = 0; to < boxes_.size(); ++to) {
+        const auto partner = entry && linked_[to] ? links_.Partner(ListOf(*from), *entry, ListOf(to)) : std::nullopt;
+        if (!partner) {
+            boxes_[to]->ClearMark();
+            continue;
+        }
+        const auto rows = links_.RowsOf(ListOf(to), *partner);
+        boxes_[to]->MarkRows(rows.First, rows.Count);
+        // The box with the caret shows it already, and the user may have
+        // scrolled it on purpose.
+        if (to != *from)
+            boxes_[to]->ShowRows(rows.First, rows.Count);
+    }
+}
+
+void TLinkedBoxes::StopLinking(TMemo* box)
+{
+    const auto index = IndexOf(box);
+    if (loading_ || !index)
+        return;
+    typed_ = true;
+    if (!linked_[*index])
+        return;
+    linked_[*index] = false;
+    box->ClearMark();
+}
+
+std::optional<TLinkedBoxes::TPlace> TLinkedBoxes::PlaceOf(TMemo* box) const
+{
+    const auto index = IndexOf(box);
+    if (!index || !linked_[*index])
+        return std::nullopt;
+    const auto list = ListOf(*index);
+    const auto caret = links_.EntryAt(list, box->CaretRow());
+    const auto top = links_.EntryAt(list, box->FirstShownRow());
+    if (!caret || !top)
+        return std::nullopt;
+    const std::size_t start = box->RowStart(links_.RowsOf(list, *caret).First);
+    return TPlace {*caret, box->CharactersBetween(start, box->CaretPosition()), *top};
+}
+
+void TLinkedBoxes::Restore(TMemo* box, const TPlace& place)
+{
+    const auto index = IndexOf(box);
+    if (!index)
+        return;
+    const auto list = ListOf(*index);
+    if (place.TopEntry < links_.Entries(list))
+        box->ShowFromRow(links_.RowsOf(list, place.TopEntry).First);
+    if (place.CaretEntry < links_.Entries(list)) {
+        const auto rows = links_.RowsOf(list, place.CaretEntry);
+        box->PutCaret(rows.First, rows.Count, place.CaretColumn);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ListingLinks.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+class TMemo;
+
+// Links the three boxes: the entry that the caret is on in one box is
+// marked there and in the other two, which scroll to show it. A box the
+// user has typed into no longer matches the file and drops out of the link
+// until the next load.
+class TLinkedBoxes : public QObject {
+    Q_OBJECT
+
+public:
+    // The boxes of the raw, address and data lists, in that order.
+    TLinkedBoxes(QObject* parent, const std::array<TMemo*, 3>& boxes);
+
+    // A load fills these in; no box is linked while it runs.
+    TListingLinks& Links() { return links_; }
+    void BeginLoad();
+    void EndLoad();
+
+    // Whether the user has typed into a box since the load.
+    bool Typed() const { return typed_; }
+    // Marks the entry under a box's caret, and its partners.
+    void Follow(TMemo* box);
+
+    // Where a box's caret and first shown row are, as entries, so that they
+    // can be put back after the file is listed again.
+    struct TPlace {
+        std::size_t CaretEntry = 0;
+        std::size_t CaretColumn = 0; // characters into the entry
+        std::size_t TopEntry = 0;
+    };
+    std::optional<TPlace> PlaceOf(TMemo* box) const;
+    // Puts a place back when its entries exist; otherwise leaves the box.
+    void Restore(TMemo* box, const TPlace& place);
+
+private:
+    std::optional<std::size_t> IndexOf(const TMemo* box) const;
+    void StopLinking(TMemo* box);
+
+    std::array<TMemo*, 3> boxes_;
+    TListingLinks links_;
+    std::array<bool, 3> linked_ {};
+    bool loading_ = false;
+    bool typed_ = false;
+};
