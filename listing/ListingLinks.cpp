@@ -97,7 +97,8 @@ void AddRows(TRankedBits& rows, std::string_view entry)
 }
 } // namespace
 
-void TListingLinks::AddLine(std::string_view line, bool hasEntry, std::string_view address, std::string_view data)
+void TListingLinks::AddLine(
+    std::string_view line, bool hasEntry, std::string_view address, std::string_view data)
 {
     withEntry_.Push(hasEntry);
     AddRows(rows_[Raw], line);

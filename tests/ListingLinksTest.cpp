@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, RankedBits,
 TEST(ListingLinks, FileWithEveryKindOfLine)
 {
     TVectorListing listing;
-    for (const char* line : {"0001 AA", "", " indented", "0002 B\nC", "0003", "00\n04 D", "Fin du fichier  pour Quartz = 10 MHZ",
-             "0005 after"})
+    for (const char* line : {"0001 AA", "", " indented", "0002 B\nC", "0003", "00\n04 D",
+             "Fin du fichier  pour Quartz = 10 MHZ", "0005 after"})
         listing.Listing.AddLine(line);
     const TListingLinks& links = listing.Links;
     using L = TListingLinks;

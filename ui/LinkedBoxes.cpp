@@ -11,7 +11,8 @@ TListingLinks::TList ListOf(std::size_t index)
 }
 } // namespace
 
-TLinkedBoxes::TLinkedBoxes(QObject* parent, const std::array<TMemo*, 3>& boxes) : QObject(parent), boxes_(boxes)
+TLinkedBoxes::TLinkedBoxes(QObject* parent, const std::array<TMemo*, 3>& boxes)
+    : QObject(parent), boxes_(boxes)
 {
     for (TMemo* box : boxes_) {
         connect(box, &TMemo::CaretMoved, this, [this, box] { Follow(box); });
@@ -53,7 +54,8 @@ void TLinkedBoxes::Follow(TMemo* box)
     if (linked_[*from])
         entry = links_.EntryAt(ListOf(*from), box->CaretRow());
     for (std::size_t to = 0; to < boxes_.size(); ++to) {
-        const auto partner = entry && linked_[to] ? links_.Partner(ListOf(*from), *entry, ListOf(to)) : std::nullopt;
+        const auto partner =
+            entry && linked_[to] ? links_.Partner(ListOf(*from), *entry, ListOf(to)) : std::nullopt;
         if (!partner) {
             boxes_[to]->ClearMark();
             continue;

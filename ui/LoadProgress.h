@@ -1,14 +1,12 @@
 #pragma once
 
+#include "LongTask.h"
 #include "ReadProgress.h"
 
 #include <QString>
 
-#include <chrono>
 #include <functional>
-#include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 // The window's side of a load. As the file is read it hands what has been
@@ -27,16 +25,8 @@ public:
     bool Continue(std::uint64_t done, std::uint64_t size) override;
 
 private:
-    using TClock = std::chrono::steady_clock;
-
-    void ShowDialog(std::uint64_t size);
-    void ShowDone(std::uint64_t done, std::uint64_t size);
-
-    QWidget& window_;
     QString name_; // the file's, without its folder
     std::function<void(double)> handOver_;
-    TClock::time_point start_ = TClock::now();
-    TClock::time_point lastEvents_ = start_;
     std::uint64_t handedOver_ = 0; // bytes of the file, when the boxes were last given lines
-    std::unique_ptr<QProgressDialog> dialog_;
+    TLongTask task_;
 };

@@ -47,6 +47,10 @@ constexpr int MarkIndicator = QsciScintillaBase::INDIC_CONTAINER;
 constexpr long MarkColour = 0x40B0FF; // Scintilla's 0xBBGGRR: amber
 constexpr long MarkAlpha = 120;
 
+// A search goes through the box in pieces of this size, so that a long one
+// can show its progress and be stopped.
+constexpr std::intptr_t SearchPiece = 4 * 1024 * 1024;
+
 // A box told the share of a load it holds makes room for a little more than
 // the whole, so that lines a bit longer near the end still fit.
 constexpr double RoomMargin = 1.0 + 1.0 / 64;
@@ -405,5 +409,64 @@ void TMemo::mouseMoveEvent(QMouseEvent* event)
 void TMemo::mouseReleaseEvent(QMouseEvent* event)
 {
     QsciScintilla::mouseReleaseEvent(event);
+    NoteCaret();
+}
+
+std::intptr_t TMemo::CharacterStart(std::intptr_t position) const
+{
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    if (position <= 0 || position >= length)
+        return std::clamp<std::intptr_t>(position, 0, length);
+    return Call(SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(position + 1));
+}
+
+std::optional<TMemo::TFound> TMemo::Find(
+    std::string_view text, bool matchCase, bool down, const std::function<bool(double share)>& going)
+{
+    if (text.empty())
+        return std::nullopt;
+    Call(SCI_SETSEARCHFLAGS, matchCase ? SCFIND_MATCHCASE : 0);
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    const std::intptr_t from = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
+    // Pieces overlap by more than the longest text that can match: a
+    // letter and the one its case is changed to may differ in length.
+    const auto overlap = static_cast<std::intptr_t>(4 * text.size() + 4);
+    const auto searchIn = [&](std::intptr_t start, std::intptr_t end) -> std::optional<TFound> {
+        Call(SCI_SETTARGETRANGE, static_cast<std::uintptr_t>(start), end);
+        const std::intptr_t found =
+            Call(SCI_SEARCHINTARGET, text.size(), reinterpret_cast<std::intptr_t>(text.data()));
+        if (found < 0)
+            return std::nullopt;
+        return TFound {static_cast<std::size_t>(found), static_cast<std::size_t>(Call(SCI_GETTARGETEND))};
+    };
+    if (down) {
+        for (std::intptr_t start = from; start < length;) {
+            const std::intptr_t next = CharacterStart(std::min(length, start + SearchPiece));
+            if (auto found = searchIn(start, std::min(length, next + overlap)))
+                return found;
+            if (next <= start ||
+                !going(static_cast<double>(next - from) / static_cast<double>(length - from)))
+                break;
+            start = next;
+        }
+    } else {
+        // Backwards the target runs from its end to its start, and a match
+        // lies wholly between them.
+        for (std::intptr_t end = from; end > 0;) {
+            const std::intptr_t next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
+            if (auto found = searchIn(std::min(from, end + overlap), next))
+                return found;
+            if (next >= end || !going(static_cast<double>(from - next) / static_cast<double>(from)))
+                break;
+            end = next;
+        }
+    }
+    return std::nullopt;
+}
+
+void TMemo::Select(const TFound& found)
+{
+    Call(SCI_SETSEL, found.Start, static_cast<std::intptr_t>(found.End));
+    Call(SCI_SCROLLRANGE, found.Start, static_cast<std::intptr_t>(found.End));
     NoteCaret();
 }

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 // A QScintilla editor made to look and behave like a plain multi-line edit
@@ -66,6 +68,19 @@ public:
     // not all fit.
     void ShowRows(std::size_t first, std::size_t count);
 
+    struct TFound {
+        std::size_t Start;
+        std::size_t End;
+    };
+    // Looks for `text` (UTF-8, as the box shows it) from the selection
+    // towards the end of the box (down) or its start, a piece at a time;
+    // `going` hears the part searched after each piece and may stop the
+    // search by returning false.
+    std::optional<TFound> Find(
+        std::string_view text, bool matchCase, bool down, const std::function<bool(double share)>& going);
+    // Selects what was found, the caret at its end, and scrolls to it.
+    void Select(const TFound& found);
+
 signals:
     // The caret has moved, by the user or by the program.
     void CaretMoved();
@@ -97,6 +112,8 @@ private:
     void NoteWidth(int width);
     void UpdateWrap();
     void NoteCaret();
+    // The start of the character at or before a position.
+    std::intptr_t CharacterStart(std::intptr_t position) const;
 
     using TDirectFunction = std::intptr_t (*)(void*, unsigned int, std::uintptr_t, std::intptr_t);
     TDirectFunction direct_ = nullptr;

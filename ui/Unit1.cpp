@@ -2,18 +2,25 @@
 
 #include "Application.h"
 #include "ConfigListing.h"
+#include "FileFollower.h"
+#include "FindDialog.h"
 #include "LinesUpdate.h"
 #include "LinkedBoxes.h"
 #include "LoadProgress.h"
+#include "LongTask.h"
 #include "Memo.h"
 #include "ui_Unit1.h"
 
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
 
+#include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -58,6 +65,9 @@ public:
         form_.loading_ = false;
         if (form_.waiting_)
             QMetaObject::invokeMethod(&form_, std::exchange(form_.waiting_, {}), Qt::QueuedConnection);
+        // One look at the file for all the changes made while it loaded.
+        if (std::exchange(form_.changedDuringLoad_, false))
+            QMetaObject::invokeMethod(form_.follower_, &TFileFollower::CheckNow, Qt::QueuedConnection);
     }
     TLoadScope(const TLoadScope&) = delete;
     TLoadScope& operator=(const TLoadScope&) = delete;
@@ -81,6 +91,11 @@ TForm1::TForm1(QWidget* parent)
     Memo2 = ui_->Memo2;
     Memo3 = ui_->Memo3;
     linked_ = new TLinkedBoxes(this, {Memo1, Memo2, Memo3});
+    follower_ = new TFileFollower(this);
+    connect(follower_, &TFileFollower::Changed, this, &TForm1::FileChanged);
+    searched_ = Memo1;
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
 
     const QFont font = WindowFont();
     setFont(font);
@@ -90,9 +105,16 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     // The platform's Open key works from anywhere in the window.
-    auto* open = new QShortcut(QKeySequence::Open, this);
-    open->setContext(Qt::WindowShortcut);
-    connect(open, &QShortcut::activated, this, &TForm1::Button1Click);
+    const auto addKey = [this](const QKeySequence& key, void (TForm1::*slot)()) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    addKey(QKeySequence::Open, &TForm1::Button1Click);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_F), &TForm1::ShowFind);
+    addKey(QKeySequence(Qt::Key_F3), &TForm1::FindNext);
+    addKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::FindPrevious);
+    addKey(QKeySequence(Qt::Key_F5), &TForm1::Reload);
 
     Memo1->setAccessibleName(QStringLiteral("Lignes du fichier"));
     Memo2->setAccessibleName(QStringLiteral("Adresses"));
@@ -141,6 +163,9 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
 void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName)
 {
     OpenDialog1.FileName = shownName;
+    shownFile_ = fileName;
+    shownName_ = shownName;
+    follower_->Follow(fileName, shownName);
     Memo1->Lines.Clear();
     Memo2->Lines.Clear();
     Memo3->Lines.Clear();
@@ -164,6 +189,100 @@ void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString&
 void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
 {
     listing.ListFile(fileName, &progress);
+}
+
+void TForm1::Reload()
+{
+    if (loading_) {
+        waiting_ = [this] { Reload(); };
+        return;
+    }
+    if (shownName_.isEmpty())
+        return;
+    const std::array<TMemo*, 3> boxes {Memo1, Memo2, Memo3};
+    std::array<std::optional<TLinkedBoxes::TPlace>, 3> places;
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        places[box] = linked_->PlaceOf(boxes[box]);
+    LoadFile(shownFile_, shownName_);
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        if (places[box])
+            linked_->Restore(boxes[box], *places[box]);
+    }
+    if (searched_->hasFocus())
+        linked_->Follow(searched_);
+}
+
+void TForm1::SetFollowSettleTime(std::chrono::milliseconds time)
+{
+    follower_->SetSettleTime(time);
+}
+
+void TForm1::FileChanged()
+{
+    if (loading_) {
+        changedDuringLoad_ = true;
+        return;
+    }
+    // What the user typed stays until they ask for the file themselves.
+    if (linked_->Typed())
+        return;
+    Reload();
+}
+
+void TForm1::ShowFind()
+{
+    if (find_ == nullptr) {
+        find_ = new TFindDialog(this);
+        connect(find_, &TFindDialog::FindNext, this, [this] { Find(find_->Search()); });
+    }
+    find_->Open();
+}
+
+void TForm1::FindNext()
+{
+    if (!lastSearch_) {
+        ShowFind();
+        return;
+    }
+    TSearch search = *lastSearch_;
+    search.Down = true;
+    Find(search);
+}
+
+void TForm1::FindPrevious()
+{
+    if (!lastSearch_) {
+        ShowFind();
+        return;
+    }
+    TSearch search = *lastSearch_;
+    search.Down = false;
+    Find(search);
+}
+
+void TForm1::Find(const TSearch& search)
+{
+    if (search.Text.isEmpty() || loading_)
+        return;
+    lastSearch_ = std::make_unique<TSearch>(search);
+    const QByteArray text = search.Text.toUtf8();
+    std::optional<TMemo::TFound> found;
+    {
+        TLongTask task(*this);
+        found = searched_->Find({text.constData(), static_cast<std::size_t>(text.size())}, search.MatchCase,
+            search.Down, [&](double share) {
+                return task.Continue(
+                    share, [&] { return QStringLiteral("Recherche de « %1 »").arg(search.Text); });
+            });
+    }
+    if (found) {
+        searched_->Select(*found);
+        linked_->Follow(searched_);
+        return;
+    }
+    QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
+    QMessageBox::information(over, QCoreApplication::applicationName(),
+        QStringLiteral("Impossible de trouver « %1 ».").arg(search.Text));
 }
 
 bool TForm1::TakeDrop(QDropEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,8 +13,11 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QPushButton;
+class TFileFollower;
+class TFindDialog;
 class TLinkedBoxes;
 class TMemo;
+struct TSearch;
 class TReadProgress;
 struct TConfigListing;
 
@@ -44,8 +48,22 @@ public:
     // and keeps what it had listed; nothing is thrown to the caller.
     void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
 
+    // The find dialog, once it has been opened.
+    TFindDialog* FindDialog() const { return find_; }
+    // Tells a change of the shown file after this long unchanged; for tests.
+    void SetFollowSettleTime(std::chrono::milliseconds time);
+
 public slots:
     void Button1Click();
+    // Opens the find dialog (Ctrl+F).
+    void ShowFind();
+    // Finds the next or the previous match with the last search's settings
+    // (F3, Shift+F3), in the box that last had the focus.
+    void FindNext();
+    void FindPrevious();
+    // Loads the shown file again, each box keeping its caret and its first
+    // shown entry where those still exist (F5).
+    void Reload();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -64,12 +82,27 @@ private:
     // The load itself: clears the boxes and lists the file into them.
     void ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName);
 
+    // Looks in the box that last had the focus, Memo1 when none had, and
+    // selects the match or says that there is none.
+    void Find(const TSearch& search);
+    // A change of the shown file, told once it has settled: reloaded unless
+    // a load runs (then after it) or the user has typed into a box.
+    void FileChanged();
+
     // Accepts or refuses a drag on the window or a box, and loads on a drop.
     bool TakeDrop(QDropEvent* event);
 
     std::unique_ptr<Ui::Form1> ui_;
     TLinkedBoxes* linked_;
+    TFileFollower* follower_;
+    TFindDialog* find_ = nullptr;
+    std::unique_ptr<TSearch> lastSearch_; // none until the first search
+    TMemo* searched_; // the box that last had the focus
+    // The file shown, as the last load was asked for it.
+    std::filesystem::path shownFile_;
+    QString shownName_;
     bool loading_ = false;
+    bool changedDuringLoad_ = false;
     // What was asked for during a load, to run once it has ended; the
     // latest request wins.
     std::function<void()> waiting_;

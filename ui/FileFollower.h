@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+// Watches the file that the window shows, and tells once the file has
+// changed and then stayed as it is for a moment: written, truncated,
+// replaced by another renamed over it, or back after it was deleted.
+// A file that is gone tells nothing until it comes back.
+class TFileFollower : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TFileFollower(QObject* parent);
+
+    // Follows a file from now on, as it is now: call it before reading the
+    // file, so that a change made during the read is told afterwards.
+    // `watchedName` is the file's name for the system's change notices.
+    void Follow(const std::filesystem::path& fileName, const QString& watchedName);
+    // Looks again now, and tells if the file differs from when it was
+    // last followed.
+    void CheckNow();
+    // How long the file must stay as it is.
+    void SetSettleTime(std::chrono::milliseconds time) { settle_.setInterval(time); }
+
+signals:
+    void Changed();
+
+private:
+    // What tells one version of a file from the next without reading it.
+    struct TStamp {
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Written {};
+        std::uint64_t Identity = 0; // the file's number in its file system, where there is one
+        bool operator==(const TStamp&) const = default;
+    };
+    static std::optional<TStamp> StampOf(const std::filesystem::path& fileName);
+    void Noticed();
+    void Rewatch();
+
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    std::filesystem::path file_;
+    QString watchedName_;
+    std::optional<TStamp> stamp_;
+};

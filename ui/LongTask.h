@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+// A task that runs inside the window's thread, such as a load or a search
+// through large boxes. It lets the window paint now and then, and once it
+// has run for a moment it shows over the window how far it has got, with a
+// button that stops it.
+class TLongTask {
+public:
+    explicit TLongTask(QWidget& window);
+    ~TLongTask();
+    TLongTask(const TLongTask&) = delete;
+    TLongTask& operator=(const TLongTask&) = delete;
+
+    // Asked often while the task runs: `share` is the part done, below 0
+    // when not known; `label` says what is being done, asked only when
+    // shown. False once the user has stopped the task.
+    bool Continue(double share, const std::function<QString()>& label);
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    void ShowDialog(double share);
+    void ShowDone(double share, const std::function<QString()>& label);
+
+    QWidget& window_;
+    TClock::time_point start_ = TClock::now();
+    TClock::time_point lastEvents_ = start_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
