@@ -19,8 +19,13 @@ TFileFollower::TFileFollower(QObject* parent) : QObject(parent)
     connect(&settle_, &QTimer::timeout, this, &TFileFollower::CheckNow);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &TFileFollower::Noticed);
     // A file renamed over ours, or ours coming back, shows as a change of
-    // its folder: the system watches a file, not a name.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileFollower::Noticed);
+    // its folder. The system watches a file, not a name, so the name is
+    // watched again: it may be another file now.
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!watchedName_.isEmpty() && watcher_.files().contains(watchedName_))
+            watcher_.removePath(watchedName_);
+        Noticed();
+    });
 }
 
 void TFileFollower::Follow(const std::filesystem::path& fileName, const QString& watchedName)
@@ -40,7 +45,8 @@ void TFileFollower::Follow(const std::filesystem::path& fileName, const QString&
 
 void TFileFollower::Rewatch()
 {
-    if (!watchedName_.isEmpty() && !watcher_.files().contains(watchedName_) && QFileInfo::exists(watchedName_))
+    if (!watchedName_.isEmpty() && !watcher_.files().contains(watchedName_) &&
+        QFileInfo::exists(watchedName_))
         watcher_.addPath(watchedName_);
 }
 
@@ -75,7 +81,7 @@ std::optional<TFileFollower::TStamp> TFileFollower::StampOf(const std::filesyste
     if (error)
         return std::nullopt;
 #ifndef _WIN32
-    struct stat status {};
+    struct stat status { };
     if (::stat(fileName.c_str(), &status) == 0)
         stamp.Identity = static_cast<std::uint64_t>(status.st_ino);
 #endif

@@ -48,7 +48,8 @@ TFindDialog::TFindDialog(QWidget* parent)
     NextButton->setAutoDefault(true);
     CancelButton->setAutoDefault(false);
     NextButton->setEnabled(false);
-    connect(TextEdit, &QLineEdit::textChanged, this, [this](const QString& text) { NextButton->setEnabled(!text.isEmpty()); });
+    connect(TextEdit, &QLineEdit::textChanged, this,
+        [this](const QString& text) { NextButton->setEnabled(!text.isEmpty()); });
     connect(NextButton, &QPushButton::clicked, this, &TFindDialog::FindNext);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

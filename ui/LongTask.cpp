@@ -12,7 +12,9 @@ constexpr std::chrono::milliseconds EventInterval {40};
 constexpr int BarSteps = 1000;
 } // namespace
 
-TLongTask::TLongTask(QWidget& window) : window_(window) { }
+TLongTask::TLongTask(QWidget& window) : window_(window)
+{
+}
 
 TLongTask::~TLongTask() = default;
 

@@ -119,6 +119,26 @@ std::string TMemo::Utf8Text()
     return {text, length};
 }
 
+std::string TMemo::MarkedText() const
+{
+    // From the editor's own record of the mark, not from this box's.
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    std::intptr_t start = 0;
+    if (Call(SCI_INDICATORVALUEAT, MarkIndicator, 0) == 0)
+        start = Call(SCI_INDICATOREND, MarkIndicator, 0);
+    if (start >= length || Call(SCI_INDICATORVALUEAT, MarkIndicator, start) == 0)
+        return {};
+    const std::intptr_t end = Call(SCI_INDICATOREND, MarkIndicator, start);
+    const auto* text = reinterpret_cast<const char*>(
+        Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
+    return {text, static_cast<std::size_t>(end - start)};
+}
+
+std::size_t TMemo::RowsOnScreen() const
+{
+    return static_cast<std::size_t>(Call(SCI_LINESONSCREEN));
+}
+
 bool TMemo::event(QEvent* event)
 {
     // A plain edit box lets Tab move the focus; the editor would insert it.
@@ -246,8 +266,11 @@ int TMemo::WidestLine(std::string_view lines) const
 
 void TMemo::OnModified(int position, int modificationType, const char*, int length)
 {
-    if (SendScintilla(SCI_GETUNDOCOLLECTION) && (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    if (SendScintilla(SCI_GETUNDOCOLLECTION) &&
+        (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
+        typed_ = true;
         emit TextTyped();
+    }
     // The program's own appends come with undo collection off and note their
     // width themselves; this is for what the user types or pastes.
     if (!SendScintilla(SCI_GETUNDOCOLLECTION) || !(modificationType & SC_MOD_INSERTTEXT) ||
@@ -337,15 +360,16 @@ void TMemo::MarkRows(std::size_t first, std::size_t count)
         start = Call(SCI_POSITIONFROMLINE, first);
         end = first + count < rows ? Call(SCI_POSITIONFROMLINE, first + count) : Call(SCI_GETLENGTH);
     }
-    if (start == markStart_ && end == markEnd_)
+    if (start == markStart_ && end == markEnd_ && !typed_)
         return;
+    // All of it: what the user types moves the mark along with the text.
     Call(SCI_SETINDICATORCURRENT, MarkIndicator);
-    if (markEnd_ > markStart_)
-        Call(SCI_INDICATORCLEARRANGE, static_cast<std::uintptr_t>(markStart_), markEnd_ - markStart_);
+    Call(SCI_INDICATORCLEARRANGE, 0, Call(SCI_GETLENGTH));
     if (end > start)
         Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), end - start);
     markStart_ = start;
     markEnd_ = end;
+    typed_ = false;
 }
 
 void TMemo::ClearMark()
@@ -371,10 +395,10 @@ void TMemo::ShowRows(std::size_t first, std::size_t count)
         static_cast<std::uintptr_t>(from < top ? from : std::min(from, to - onScreen + 1)));
 }
 
-void TMemo::NoteCaret()
+void TMemo::NoteCaret(bool pressed)
 {
     const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
-    if (caret == caret_)
+    if (caret == caret_ && !pressed)
         return;
     caret_ = caret;
     emit CaretMoved();
@@ -391,13 +415,13 @@ void TMemo::focusInEvent(QFocusEvent* event)
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     QsciScintilla::keyPressEvent(event);
-    NoteCaret();
+    NoteCaret(true);
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event)
 {
     QsciScintilla::mousePressEvent(event);
-    NoteCaret();
+    NoteCaret(true);
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* event)
@@ -420,29 +444,53 @@ std::intptr_t TMemo::CharacterStart(std::intptr_t position) const
     return Call(SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(position + 1));
 }
 
-std::optional<TMemo::TFound> TMemo::Find(
-    std::string_view text, bool matchCase, bool down, const std::function<bool(double share)>& going)
+namespace {
+// The UTF-8 bytes that UTF-16 text takes.
+std::size_t Utf8Length(QStringView text)
 {
-    if (text.empty())
+    std::size_t bytes = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        if (QChar::isHighSurrogate(unit) && at + 1 < text.size() &&
+            QChar::isLowSurrogate(text[at + 1].unicode())) {
+            bytes += 4;
+            ++at;
+        } else {
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+std::optional<TMemo::TFound> TMemo::Find(
+    const QString& text, bool matchCase, bool down, const std::function<bool(double share)>& going)
+{
+    if (text.isEmpty())
         return std::nullopt;
-    Call(SCI_SETSEARCHFLAGS, matchCase ? SCFIND_MATCHCASE : 0);
+    const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const std::intptr_t length = Call(SCI_GETLENGTH);
     const std::intptr_t from = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
-    // Pieces overlap by more than the longest text that can match: a
-    // letter and the one its case is changed to may differ in length.
-    const auto overlap = static_cast<std::intptr_t>(4 * text.size() + 4);
+    // Pieces overlap by more than the bytes of any match: a character takes
+    // at most four of them for each UTF-16 unit of the text.
+    const auto overlap = static_cast<std::intptr_t>(4 * text.size());
+    // The editor folds the case of ASCII letters only; Qt folds all of
+    // them, so the search is made in the piece as UTF-16.
     const auto searchIn = [&](std::intptr_t start, std::intptr_t end) -> std::optional<TFound> {
-        Call(SCI_SETTARGETRANGE, static_cast<std::uintptr_t>(start), end);
-        const std::intptr_t found =
-            Call(SCI_SEARCHINTARGET, text.size(), reinterpret_cast<std::intptr_t>(text.data()));
-        if (found < 0)
+        const auto* bytes = reinterpret_cast<const char*>(
+            Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
+        const QString piece = QString::fromUtf8(bytes, end - start);
+        const qsizetype at =
+            down ? piece.indexOf(text, 0, sensitivity) : piece.lastIndexOf(text, -1, sensitivity);
+        if (at < 0)
             return std::nullopt;
-        return TFound {static_cast<std::size_t>(found), static_cast<std::size_t>(Call(SCI_GETTARGETEND))};
+        const std::size_t first = static_cast<std::size_t>(start) + Utf8Length(QStringView(piece).left(at));
+        return TFound {first, first + Utf8Length(QStringView(piece).mid(at, text.size()))};
     };
     if (down) {
         for (std::intptr_t start = from; start < length;) {
             const std::intptr_t next = CharacterStart(std::min(length, start + SearchPiece));
-            if (auto found = searchIn(start, std::min(length, next + overlap)))
+            if (auto found = searchIn(start, CharacterStart(std::min(length, next + overlap))))
                 return found;
             if (next <= start ||
                 !going(static_cast<double>(next - from) / static_cast<double>(length - from)))
@@ -450,11 +498,9 @@ std::optional<TMemo::TFound> TMemo::Find(
             start = next;
         }
     } else {
-        // Backwards the target runs from its end to its start, and a match
-        // lies wholly between them.
         for (std::intptr_t end = from; end > 0;) {
             const std::intptr_t next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
-            if (auto found = searchIn(std::min(from, end + overlap), next))
+            if (auto found = searchIn(next, CharacterStart(std::min(from, end + overlap))))
                 return found;
             if (next >= end || !going(static_cast<double>(from - next) / static_cast<double>(from)))
                 break;

@@ -26,6 +26,10 @@ public:
 
     // The box's text as UTF-8, for checks.
     std::string Utf8Text();
+    // The text that the link marks, for checks.
+    std::string MarkedText() const;
+    // Rows that fit in the box, for checks.
+    std::size_t RowsOnScreen() const;
 
     // What the line list does to the box. Appends lines, each ended by LF,
     // as one edit past read-only and undo; their bytes show through the code
@@ -72,17 +76,18 @@ public:
         std::size_t Start;
         std::size_t End;
     };
-    // Looks for `text` (UTF-8, as the box shows it) from the selection
+    // Looks for `text`, as the box shows it, from the selection
     // towards the end of the box (down) or its start, a piece at a time;
     // `going` hears the part searched after each piece and may stop the
     // search by returning false.
     std::optional<TFound> Find(
-        std::string_view text, bool matchCase, bool down, const std::function<bool(double share)>& going);
+        const QString& text, bool matchCase, bool down, const std::function<bool(double share)>& going);
     // Selects what was found, the caret at its end, and scrolls to it.
     void Select(const TFound& found);
 
 signals:
-    // The caret has moved, by the user or by the program.
+    // The caret has moved, by the user or by the program, or the user has
+    // put it where it was.
     void CaretMoved();
     void FocusEntered();
     // The user has changed the text: typed, pasted, cut or undone.
@@ -111,7 +116,9 @@ private:
     void UseDocumentWithoutStyles();
     void NoteWidth(int width);
     void UpdateWrap();
-    void NoteCaret();
+    // Tells of the caret when it has moved, or always after the user's
+    // press: a click or key that leaves it where it was still points there.
+    void NoteCaret(bool pressed = false);
     // The start of the character at or before a position.
     std::intptr_t CharacterStart(std::intptr_t position) const;
 
@@ -126,4 +133,5 @@ private:
     std::intptr_t caret_ = 0; // where the caret was when last looked at
     std::intptr_t markStart_ = 0; // the marked text, empty for none
     std::intptr_t markEnd_ = 0;
+    bool typed_ = false; // since the mark was last set: it may have moved
 };

@@ -212,11 +212,6 @@ void TForm1::Reload()
         linked_->Follow(searched_);
 }
 
-void TForm1::SetFollowSettleTime(std::chrono::milliseconds time)
-{
-    follower_->SetSettleTime(time);
-}
-
 void TForm1::FileChanged()
 {
     if (loading_) {
@@ -240,23 +235,22 @@ void TForm1::ShowFind()
 
 void TForm1::FindNext()
 {
-    if (!lastSearch_) {
-        ShowFind();
-        return;
-    }
-    TSearch search = *lastSearch_;
-    search.Down = true;
-    Find(search);
+    FindAgain(true);
 }
 
 void TForm1::FindPrevious()
+{
+    FindAgain(false);
+}
+
+void TForm1::FindAgain(bool down)
 {
     if (!lastSearch_) {
         ShowFind();
         return;
     }
     TSearch search = *lastSearch_;
-    search.Down = false;
+    search.Down = down;
     Find(search);
 }
 
@@ -265,15 +259,13 @@ void TForm1::Find(const TSearch& search)
     if (search.Text.isEmpty() || loading_)
         return;
     lastSearch_ = std::make_unique<TSearch>(search);
-    const QByteArray text = search.Text.toUtf8();
     std::optional<TMemo::TFound> found;
     {
         TLongTask task(*this);
-        found = searched_->Find({text.constData(), static_cast<std::size_t>(text.size())}, search.MatchCase,
-            search.Down, [&](double share) {
-                return task.Continue(
-                    share, [&] { return QStringLiteral("Recherche de « %1 »").arg(search.Text); });
-            });
+        found = searched_->Find(search.Text, search.MatchCase, search.Down, [&](double share) {
+            return task.Continue(
+                share, [&] { return QStringLiteral("Recherche de « %1 »").arg(search.Text); });
+        });
     }
     if (found) {
         searched_->Select(*found);

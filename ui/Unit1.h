@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,8 +49,8 @@ public:
 
     // The find dialog, once it has been opened.
     TFindDialog* FindDialog() const { return find_; }
-    // Tells a change of the shown file after this long unchanged; for tests.
-    void SetFollowSettleTime(std::chrono::milliseconds time);
+    // What watches the shown file; tests shorten its wait or make it look.
+    TFileFollower& Follower() { return *follower_; }
 
 public slots:
     void Button1Click();
@@ -85,6 +84,8 @@ private:
     // Looks in the box that last had the focus, Memo1 when none had, and
     // selects the match or says that there is none.
     void Find(const TSearch& search);
+    // Without the dialog: the last search's text and case, up or down.
+    void FindAgain(bool down);
     // A change of the shown file, told once it has settled: reloaded unless
     // a load runs (then after it) or the user has typed into a box.
     void FileChanged();

@@ -1,0 +1,489 @@
+// Reading a listing in the real window: the linked boxes, find, reload and
+// following the file on disk.
+#include "Application.h"
+#include "ConfigListing.h"
+#include "FileFollower.h"
+#include "FindDialog.h"
+#include "Memo.h"
+#include "ReadProgress.h"
+#include "Unit1.h"
+
+#include "support/MessageBoxWatch.h"
+#include "support/TempDir.h"
+#include "support/WindowDriver.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lines of every kind: an empty one, one that starts with a space, one whose
+// data holds an LF, the end marker and a line after it.
+const std::string EveryKind =
+    "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n"s + std::string(EndMarker) + "\r\n0003 after\r\n";
+
+// A long list: `count` lines "0000 00", "0001 01" ...
+std::string Numbered(int count, const char* data = "")
+{
+    std::string bytes;
+    char line[32];
+    for (int number = 0; number < count; ++number) {
+        std::snprintf(line, sizeof line, "%04d %02d%s\r\n", number, number % 100, data);
+        bytes += line;
+    }
+    return bytes;
+}
+
+QByteArray Marked(TMemo* memo)
+{
+    const std::string text = memo->MarkedText();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Puts the caret on a row of a box as the user would: the box takes the
+// focus, Ctrl+Home, then Down.
+void CaretToRow(TMemo* memo, int row)
+{
+    memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int each = 0; each < row; ++each)
+        QTest::keyClick(memo, Qt::Key_Down);
+}
+
+// The same with a click on the row.
+void ClickRow(TMemo* memo, int row)
+{
+    const auto position = static_cast<long>(memo->RowStart(static_cast<std::size_t>(row)));
+    const QPoint point(static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
+        static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
+}
+
+// A box takes the focus, and tells of it, and the window's keys work, only
+// in the active window.
+[[nodiscard]] bool Activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Whether a row of a box is among those it shows.
+bool Shows(TMemo* memo, std::size_t row)
+{
+    return row >= memo->FirstShownRow() && row < memo->FirstShownRow() + memo->RowsOnScreen();
+}
+
+using TPlaceCaret = std::function<void(TMemo*, int)>;
+// What happens to the shown file on disk.
+using TChange = std::function<void(const TTempDir&)>;
+
+// A form whose first load rewrites its file twice, once the lines are
+// listed, and goes on until the window has been told of the change.
+class TRewrittenWhileLoadingForm : public TForm1 {
+public:
+    TRewrittenWhileLoadingForm(const TTempDir& dir, fs::path file) : dir_(dir), file_(std::move(file))
+    {
+        connect(&Follower(), &TFileFollower::Changed, this, [this] { ++Told; });
+    }
+
+    int Loads = 0;
+    int Told = 0;
+
+protected:
+    void ListFile(TConfigListing& listing, const fs::path& fileName, TReadProgress& progress) override
+    {
+        TForm1::ListFile(listing, fileName, progress);
+        if (++Loads > 1)
+            return;
+        dir_.Write(file_.filename(), "0010 10\r\n");
+        dir_.Write(file_.filename(), "0020 20\r\n");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Told == 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            progress.Continue(0, 0);
+        }
+    }
+
+private:
+    const TTempDir& dir_;
+    fs::path file_;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TPlaceCaret)
+Q_DECLARE_METATYPE(TChange)
+
+class TReadingTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempDir> dir_;
+    std::unique_ptr<TForm1> form_;
+
+    QString Load(TForm1& form, const char* name, const std::string& bytes)
+    {
+        const fs::path file = dir_->Write(name, bytes);
+        const QString shown = QString::fromStdString(file.string());
+        form.LoadFile(file, shown);
+        return shown;
+    }
+
+    void ExpectMarks(TForm1& form, const QByteArray& raw, const QByteArray& address, const QByteArray& data)
+    {
+        QCOMPARE(Marked(form.Memo1), raw);
+        QCOMPARE(Marked(form.Memo2), address);
+        QCOMPARE(Marked(form.Memo3), data);
+    }
+
+    // Opens the find dialog with Ctrl+F, fills it in and presses "Suivant".
+    void FindWithDialog(const QString& text, bool matchCase, bool down)
+    {
+        QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+        TFindDialog* find = form_->FindDialog();
+        QVERIFY(find != nullptr && find->isVisible());
+        // Typed keys cannot give letters above ASCII.
+        find->TextEdit->setText(text);
+        find->MatchCaseBox->setChecked(matchCase);
+        (down ? find->DownButton : find->UpButton)->setChecked(true);
+        QTest::mouseClick(find->NextButton, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
+        dir_ = std::make_unique<TTempDir>();
+        form_ = std::make_unique<TForm1>();
+        QVERIFY(ShowAndWait(*form_));
+        QVERIFY(Activate(*form_));
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        dir_.reset();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void CaretLinksTheSameLineInEachBox_data()
+    {
+        QTest::addColumn<TPlaceCaret>("place");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("data");
+        const TPlaceCaret keys = CaretToRow;
+        const TPlaceCaret click = ClickRow;
+        QTest::newRow("raw line") << keys << "Memo1" << 0 << QByteArray("0001 AA\n") << QByteArray("adresse = 0001\n")
+                                  << QByteArray("data = AA\n");
+        QTest::newRow("raw line, clicked") << click << "Memo1" << 0 << QByteArray("0001 AA\n")
+                                           << QByteArray("adresse = 0001\n") << QByteArray("data = AA\n");
+        QTest::newRow("empty line") << keys << "Memo1" << 1 << QByteArray("\n") << QByteArray() << QByteArray();
+        QTest::newRow("line starting with a space")
+            << keys << "Memo1" << 2 << QByteArray(" indented\n") << QByteArray() << QByteArray();
+        QTest::newRow("first row of a line holding an LF")
+            << keys << "Memo1" << 3 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
+            << QByteArray("data = B\nC\n");
+        QTest::newRow("second row of a line holding an LF, clicked")
+            << click << "Memo1" << 4 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
+            << QByteArray("data = B\nC\n");
+        QTest::newRow("line after the end marker")
+            << keys << "Memo1" << 5 << QByteArray("0003 after\n") << QByteArray("adresse = 0003\n")
+            << QByteArray("data = after\n");
+        QTest::newRow("row after the last line")
+            << keys << "Memo1" << 6 << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("address of a line holding an LF")
+            << keys << "Memo2" << 1 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
+            << QByteArray("data = B\nC\n");
+        QTest::newRow("address after the end marker, clicked")
+            << click << "Memo2" << 2 << QByteArray("0003 after\n") << QByteArray("adresse = 0003\n")
+            << QByteArray("data = after\n");
+        QTest::newRow("second row of data holding an LF")
+            << keys << "Memo3" << 2 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
+            << QByteArray("data = B\nC\n");
+        QTest::newRow("data after it") << click << "Memo3" << 3 << QByteArray("0003 after\n")
+                                       << QByteArray("adresse = 0003\n") << QByteArray("data = after\n");
+    }
+
+    void CaretLinksTheSameLineInEachBox()
+    {
+        QFETCH(TPlaceCaret, place);
+        QFETCH(QString, box);
+        QFETCH(int, row);
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, data);
+        Load(*form_, "every.cfg", EveryKind);
+        ExpectMarks(*form_, "", "", "");
+        place(form_->findChild<TMemo*>(box), row);
+        ExpectMarks(*form_, raw, address, data);
+    }
+
+    void LinkedBoxesScrollJustEnoughToShowTheEntry()
+    {
+        Load(*form_, "long.cfg", Numbered(300));
+        TMemo* memo1 = form_->Memo1;
+        CaretToRow(memo1, 0);
+        QTest::keyClick(memo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo1, Qt::Key_Up); // the last line, above the empty row after it
+        ExpectMarks(*form_, "0299 99\n", "adresse = 0299\n", "data = 99\n");
+        for (TMemo* memo : {form_->Memo2, form_->Memo3}) {
+            QVERIFY(Shows(memo, 299));
+            // At the bottom of the box, not further.
+            QCOMPARE(memo->FirstShownRow() + memo->RowsOnScreen(), std::size_t(300));
+        }
+        QTest::keyClick(memo1, Qt::Key_Home, Qt::ControlModifier);
+        ExpectMarks(*form_, "0000 00\n", "adresse = 0000\n", "data = 00\n");
+        QCOMPARE(form_->Memo2->FirstShownRow(), std::size_t(0));
+        QCOMPARE(form_->Memo3->FirstShownRow(), std::size_t(0));
+
+        // An entry already in sight does not move its box.
+        CaretToRow(form_->Memo3, 150);
+        const std::size_t top = form_->Memo2->FirstShownRow();
+        QVERIFY(Shows(form_->Memo2, 150));
+        QTest::keyClick(form_->Memo3, Qt::Key_Up);
+        QCOMPARE(form_->Memo2->FirstShownRow(), top);
+    }
+
+    void TypedBoxLeavesTheLinkUntilTheNextLoad()
+    {
+        const QString name = Load(*form_, "every.cfg", EveryKind);
+        CaretToRow(form_->Memo2, 1);
+        ExpectMarks(*form_, "0002 B\nC\n", "adresse = 0002\n", "data = B\nC\n");
+        // The caret is in a box without links now: nothing is marked.
+        QTest::keyClicks(form_->Memo2, QStringLiteral("x"));
+        ExpectMarks(*form_, "", "", "");
+        // The other two still link with each other, and the typed box
+        // neither marks nor links.
+        CaretToRow(form_->Memo1, 5);
+        ExpectMarks(*form_, "0003 after\n", "", "data = after\n");
+        CaretToRow(form_->Memo3, 0);
+        ExpectMarks(*form_, "0001 AA\n", "", "data = AA\n");
+        CaretToRow(form_->Memo2, 0);
+        ExpectMarks(*form_, "", "", "");
+
+        form_->LoadFile(dir_->Path() / "every.cfg", name);
+        CaretToRow(form_->Memo2, 2);
+        ExpectMarks(*form_, "0003 after\n", "adresse = 0003\n", "data = after\n");
+    }
+
+    void Find_data()
+    {
+        QTest::addColumn<QString>("box"); // the box that last had the focus
+        QTest::addColumn<int>("row"); // where its caret is
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<int>("foundRow"); // -1: no match
+        QTest::addColumn<QByteArray>("found");
+        QTest::newRow("down") << "Memo1" << 0 << "0002" << false << true << 3 << QByteArray("0002");
+        QTest::newRow("down past the caret's line") << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00");
+        QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00");
+        QTest::newRow("up finds nothing before the caret")
+            << "Memo1" << 0 << "0002" << false << false << -1 << QByteArray();
+        QTest::newRow("any case") << "Memo1" << 0 << "AFTER" << false << true << 5 << QByteArray("after");
+        QTest::newRow("case respected") << "Memo1" << 0 << "AFTER" << true << true << -1 << QByteArray();
+        QTest::newRow("byte above 127") << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é");
+        QTest::newRow("byte above 127, any case") << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é");
+        QTest::newRow("in the data box") << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after");
+        QTest::newRow("no match") << "Memo2" << 0 << "zz" << false << true << -1 << QByteArray();
+    }
+
+    void Find()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, down);
+        QFETCH(int, foundRow);
+        QFETCH(QByteArray, found);
+        Load(*form_, "every.cfg", EveryKind + "0004 \xE9t\xE9\r\n");
+        TMemo* memo = form_->findChild<TMemo*>(box);
+        CaretToRow(memo, row);
+        const QString before = memo->selectedText();
+        const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+
+        TMessageBoxWatch boxes;
+        FindWithDialog(text, matchCase, down);
+        if (foundRow < 0) {
+            QCOMPARE(boxes.Shown, 1);
+            QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « %1 ».").arg(text));
+            QCOMPARE(memo->selectedText(), before);
+            QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
+            return;
+        }
+        QCOMPARE(boxes.Shown, 0);
+        QCOMPARE(memo->selectedText().toUtf8(), found);
+        QCOMPARE(memo->CaretRow(), static_cast<std::size_t>(foundRow));
+        // The link marks the match's line.
+        QVERIFY(!memo->MarkedText().empty());
+    }
+
+    void F3AndShiftF3RepeatTheLastSearch()
+    {
+        Load(*form_, "long.cfg", Numbered(200));
+        TMemo* memo = form_->Memo1;
+        CaretToRow(memo, 0);
+        // Without a search yet, F3 opens the dialog.
+        QTest::keyClick(memo, Qt::Key_F3);
+        QVERIFY(form_->FindDialog() != nullptr && form_->FindDialog()->isVisible());
+        FindWithDialog(QStringLiteral(" 50"), false, true);
+        QCOMPARE(memo->CaretRow(), std::size_t(50));
+        QTest::mouseClick(form_->FindDialog()->CancelButton, Qt::LeftButton);
+        QVERIFY(!form_->FindDialog()->isVisible());
+
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(memo, Qt::Key_F3);
+        QCOMPARE(memo->CaretRow(), std::size_t(150));
+        QCOMPARE(Marked(form_->Memo3), QByteArray("data = 50\n"));
+        QTest::keyClick(memo, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(memo->CaretRow(), std::size_t(50));
+        {
+            TMessageBoxWatch boxes;
+            QTest::keyClick(memo, Qt::Key_F3, Qt::ShiftModifier);
+            QCOMPARE(boxes.Shown, 1);
+        }
+        QCOMPARE(memo->CaretRow(), std::size_t(50));
+        // The window manager would give the window back its activation.
+        QVERIFY(Activate(*form_));
+
+        // The dialog keeps its text and settings.
+        QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(form_->FindDialog()->TextEdit->text(), QStringLiteral(" 50"));
+        QVERIFY(form_->FindDialog()->DownButton->isChecked());
+        QCOMPARE(form_->FindDialog()->TextEdit->selectedText(), QStringLiteral(" 50"));
+    }
+
+    void ReloadKeepsEachBoxsCaretAndFirstEntry_data()
+    {
+        QTest::addColumn<int>("lines"); // in the file as rewritten
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("entries still there") << 300 << true;
+        QTest::newRow("entries gone") << 20 << false;
+    }
+
+    void ReloadKeepsEachBoxsCaretAndFirstEntry()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, kept);
+        const QString name = Load(*form_, "long.cfg", Numbered(200));
+        CaretToRow(form_->Memo2, 120);
+        QTest::keyClick(form_->Memo2, Qt::Key_Right);
+        QTest::keyClick(form_->Memo2, Qt::Key_Right);
+        CaretToRow(form_->Memo1, 100);
+        const std::size_t top1 = form_->Memo1->FirstShownRow();
+        const std::size_t top2 = form_->Memo2->FirstShownRow();
+        QVERIFY(top1 > 0 && top2 > 0);
+
+        dir_->Write("long.cfg", Numbered(lines, "x"));
+        QTest::keyClick(form_->Memo1, Qt::Key_F5);
+        QCOMPARE(BoxText(form_->Memo1).left(9), QByteArray("0000 00x\n"));
+        if (!kept) {
+            QCOMPARE(form_->Memo1->CaretRow(), std::size_t(0));
+            QCOMPARE(form_->Memo2->FirstShownRow(), std::size_t(0));
+            return;
+        }
+        QCOMPARE(form_->Memo1->CaretRow(), std::size_t(100));
+        QCOMPARE(form_->Memo1->FirstShownRow(), top1);
+        QCOMPARE(form_->Memo2->CaretRow(), std::size_t(120));
+        QCOMPARE(form_->Memo2->CaretPosition() - form_->Memo2->RowStart(120), std::size_t(2));
+        QCOMPARE(form_->Memo2->FirstShownRow(), top2);
+        // Memo1 has the focus: its line is linked again.
+        QCOMPARE(Marked(form_->Memo3), QByteArray("data = 00x\n"));
+        QVERIFY(name.endsWith(QStringLiteral("long.cfg")));
+    }
+
+    void FollowsTheFile_data()
+    {
+        QTest::addColumn<TChange>("change");
+        QTest::addColumn<QByteArray>("raw"); // Memo1 once the change has settled
+        QTest::newRow("rewritten") << TChange([](const TTempDir& dir) { dir.Write("f.cfg", "0002 BB\r\n"); })
+                                   << QByteArray("0002 BB\n");
+        QTest::newRow("renamed over") << TChange([](const TTempDir& dir) {
+            fs::rename(dir.Write("f.cfg.new", "0003 CC\r\n"), dir.Path() / "f.cfg");
+        }) << QByteArray("0003 CC\n");
+        QTest::newRow("truncated") << TChange([](const TTempDir& dir) { dir.Write("f.cfg", ""); }) << QByteArray();
+        QTest::newRow("deleted and back") << TChange([](const TTempDir& dir) {
+            fs::remove(dir.Path() / "f.cfg");
+            dir.Write("f.cfg", "0004 DD\r\n");
+        }) << QByteArray("0004 DD\n");
+    }
+
+    void FollowsTheFile()
+    {
+        QFETCH(TChange, change);
+        QFETCH(QByteArray, raw);
+        form_->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        Load(*form_, "f.cfg", "0001 AA\r\n");
+        change(*dir_);
+        QTRY_COMPARE_WITH_TIMEOUT(BoxText(form_->Memo1), raw, 10000);
+        // A second change is followed as well: the file is still watched.
+        dir_->Write("f.cfg", "0005 EE\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(BoxText(form_->Memo1), QByteArray("0005 EE\n"), 10000);
+    }
+
+    void DeletedFileLeavesTheBoxes()
+    {
+        Load(*form_, "f.cfg", "0001 AA\r\n");
+        fs::remove(dir_->Path() / "f.cfg");
+        form_->Follower().CheckNow();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(BoxText(form_->Memo1), QByteArray("0001 AA\n"));
+    }
+
+    void TypedTextIsNeverReloadedAway()
+    {
+        Load(*form_, "f.cfg", "0001 AA\r\n");
+        form_->Memo3->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(form_->Memo3, QStringLiteral("typed "));
+        dir_->Write("f.cfg", "0002 BB\r\n");
+        form_->Follower().CheckNow();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(BoxText(form_->Memo3), QByteArray("typed data = AA\n"));
+        QCOMPARE(BoxText(form_->Memo1), QByteArray("0001 AA\n"));
+        // F5 is the user's own asking.
+        QTest::keyClick(form_->Memo3, Qt::Key_F5);
+        QCOMPARE(BoxText(form_->Memo3), QByteArray("data = BB\n"));
+    }
+
+    void FileRewrittenDuringALoadIsReloadedOnceAfterIt()
+    {
+        const fs::path file = dir_->Write("f.cfg", "0001 AA\r\n");
+        TRewrittenWhileLoadingForm form(*dir_, file);
+        form.Follower().SetSettleTime(std::chrono::milliseconds(50));
+        QVERIFY(ShowAndWait(form));
+        QVERIFY(Activate(form));
+        form.LoadFile(file, QString::fromStdString(file.string()));
+        QTRY_COMPARE_WITH_TIMEOUT(form.Loads, 2, 10000);
+        QCOMPARE(BoxText(form.Memo1), QByteArray("0020 20\n"));
+        form.Follower().CheckNow();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(form.Loads, 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TApplication application(argc, argv);
+    TReadingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ReadingTest.moc"
