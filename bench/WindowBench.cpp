@@ -23,6 +23,7 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +49,9 @@ struct TResult {
     double Seconds = 0;
     double ListBytes = 0;
     double PeakMegabytes = 0;
+    double CaretSeconds = 0;
+    double SearchSeconds = 0;
+    double SearchAnyCaseSeconds = 0;
     bool Ok = false;
 };
 
@@ -78,6 +83,11 @@ TClock::time_point WaitUntilIdle()
 struct TMeasure {
     double Seconds = 0;
     double ListBytes = 0;
+    // After a load into the window: the slowest caret move, with the link
+    // that follows it, and a search through the whole of Memo1.
+    double CaretSeconds = 0;
+    double SearchSeconds = 0;
+    double SearchAnyCaseSeconds = 0;
 };
 
 TResult InChild(const std::function<bool(TMeasure&)>& measure)
@@ -93,6 +103,9 @@ TResult InChild(const std::function<bool(TMeasure&)>& measure)
         result.Ok = measure(measured);
         result.Seconds = measured.Seconds;
         result.ListBytes = measured.ListBytes;
+        result.CaretSeconds = measured.CaretSeconds;
+        result.SearchSeconds = measured.SearchSeconds;
+        result.SearchAnyCaseSeconds = measured.SearchAnyCaseSeconds;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         result.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -132,6 +145,43 @@ bool CoreIntoBuffers(const TGeneratedFile& file, TMeasure& measured)
     return static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1 == file.Lines();
 }
 
+double SecondsOf(const std::function<void()>& action)
+{
+    const auto start = TClock::now();
+    action();
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+// Caret moves in each box that cross the whole list, each with the link that
+// follows it (marks in three boxes, two of them scrolled), as a key press
+// delivers them; then a search through the whole of Memo1 for a text it does
+// not hold, which takes as long as one that ends on its last line.
+void MeasureReading(TForm1& form, TMeasure& measured)
+{
+    const auto press = [](TMemo* memo, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(memo, &event);
+    };
+    for (TMemo* memo : {form.Memo1, form.Memo2, form.Memo3}) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            for (const auto& [key, modifiers] : {std::pair {Qt::Key_End, Qt::ControlModifier},
+                     std::pair {Qt::Key_Up, Qt::NoModifier}, std::pair {Qt::Key_Home, Qt::ControlModifier},
+                     std::pair {Qt::Key_Down, Qt::NoModifier}}) {
+                measured.CaretSeconds = std::max(measured.CaretSeconds,
+                    SecondsOf([&, key = key, modifiers = Qt::KeyboardModifiers(modifiers)] {
+                        press(memo, key, modifiers);
+                    }));
+            }
+        }
+    }
+    press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
+    const QString absent = QStringLiteral("pas là");
+    measured.SearchSeconds =
+        SecondsOf([&] { form.Memo1->Find(absent, true, true, [](double) { return true; }); });
+    measured.SearchAnyCaseSeconds =
+        SecondsOf([&] { form.Memo1->Find(absent, false, true, [](double) { return true; }); });
+}
+
 int argc = 1;
 char name[] = "cfgview-bench";
 char* argv[] = {name, nullptr};
@@ -149,7 +199,10 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
     form.Button1->click();
     measured.Seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
     const auto lines = static_cast<std::size_t>(form.Memo1->lines());
-    return lines == file.Lines(); // the listed lines, and the empty row after the last line break
+    if (lines != file.Lines()) // the listed lines, and the empty row after the last line break
+        return false;
+    MeasureReading(form, measured);
+    return true;
 }
 
 bool PlainTextEdits(const TGeneratedFile& file, TMeasure& measured)
@@ -190,11 +243,18 @@ double Median(std::vector<double> values)
 }
 
 struct TCase {
+    TCase(const char* name, bool (*measure)(const TGeneratedFile&, TMeasure&)) : Name(name), Measure(measure)
+    {
+    }
+
     const char* Name;
     bool (*Measure)(const TGeneratedFile&, TMeasure&);
     std::vector<double> Seconds;
     std::vector<double> Peaks;
     std::vector<double> ListBytes;
+    std::vector<double> Caret;
+    std::vector<double> Search;
+    std::vector<double> SearchAnyCase;
 };
 
 // Runs every case `runs` times, interleaved, each in a child of its own.
@@ -210,6 +270,9 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
             each.Seconds.push_back(result.Seconds);
             each.Peaks.push_back(result.PeakMegabytes);
             each.ListBytes.push_back(result.ListBytes);
+            each.Caret.push_back(result.CaretSeconds);
+            each.Search.push_back(result.SearchSeconds);
+            each.SearchAnyCase.push_back(result.SearchAnyCaseSeconds);
         }
     }
     for (const auto& each : cases)
@@ -235,10 +298,9 @@ int main(int, char** argv)
             temp / ("cfgview-window-bench-" + tag), TGeneratedFile::NoLineLimit, lines, "\r\n");
         std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
             static_cast<double>(file.Size()) / 1e6, runs);
-        std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters, {}, {}, {}},
-            {"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
-            {"window, Button1Click until idle", Window, {}, {}, {}},
-            {"three QPlainTextEdit, setPlainText", PlainTextEdits, {}, {}, {}}};
+        std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters},
+            {"core ListFile into byte buffers", CoreIntoBuffers}, {"window, Button1Click until idle", Window},
+            {"three QPlainTextEdit, setPlainText", PlainTextEdits}};
         if (!RunCases(cases, file, runs))
             return 1;
         const double counting = Median(cases[0].Seconds);
@@ -260,9 +322,8 @@ int main(int, char** argv)
         TGeneratedFile::NoLineLimit, "\r\n");
     std::printf("\n%zu lines, %.1f MB, %zu runs of each, medians:\n", large.Lines(),
         static_cast<double>(large.Size()) / 1e6, scaleRuns);
-    std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters, {}, {}, {}},
-        {"core ListFile into byte buffers", CoreIntoBuffers, {}, {}, {}},
-        {"window, Button1Click until idle", Window, {}, {}, {}}};
+    std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters},
+        {"core ListFile into byte buffers", CoreIntoBuffers}, {"window, Button1Click until idle", Window}};
     if (!RunCases(cases, large, scaleRuns))
         return 1;
     const double listMegabytes = Median(cases[1].ListBytes) / (1024.0 * 1024.0);
@@ -270,5 +331,9 @@ int main(int, char** argv)
         Median(cases[2].Seconds) / Median(cases[0].Seconds));
     std::printf("bytes of the three lists: %.1f MB; window peak / list bytes: %.2f (target: at most 1.5)\n",
         listMegabytes, Median(cases[2].Peaks) / listMegabytes);
+    std::printf("slowest caret move with its link: %.2f ms (target: well under a 16.7 ms frame)\n",
+        Median(cases[2].Caret) * 1e3);
+    std::printf("search through Memo1: %.3f s with case, %.3f s in any case (over 0.5 s shows progress)\n",
+        Median(cases[2].Search), Median(cases[2].SearchAnyCase));
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include <system_error>
-
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -72,18 +72,27 @@ void TFileFollower::CheckNow()
 
 std::optional<TFileFollower::TStamp> TFileFollower::StampOf(const std::filesystem::path& fileName)
 {
-    std::error_code error;
     TStamp stamp;
-    stamp.Size = std::filesystem::file_size(fileName, error);
-    if (error)
+#ifdef _WIN32
+    // The C library's stat, under std::filesystem too, counts whole seconds.
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!::GetFileAttributesExW(fileName.c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
-    stamp.Written = std::filesystem::last_write_time(fileName, error);
-    if (error)
-        return std::nullopt;
-#ifndef _WIN32
+    stamp.Size = (std::uint64_t {data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    stamp.Written =
+        (std::uint64_t {data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+#else
     struct stat status { };
-    if (::stat(fileName.c_str(), &status) == 0)
-        stamp.Identity = static_cast<std::uint64_t>(status.st_ino);
+    if (::stat(fileName.c_str(), &status) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::uint64_t>(time.tv_sec) * 1000000000U +
+            static_cast<std::uint64_t>(time.tv_nsec);
+    };
+    stamp.Size = static_cast<std::uint64_t>(status.st_size);
+    stamp.Written = nanoseconds(status.st_mtim);
+    stamp.Changed = nanoseconds(status.st_ctim);
+    stamp.Identity = static_cast<std::uint64_t>(status.st_ino);
 #endif
     return stamp;
 }

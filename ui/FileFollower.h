@@ -34,10 +34,13 @@ signals:
 
 private:
     // What tells one version of a file from the next without reading it.
+    // Times in the system's own finest unit: a file rewritten at once with
+    // as many bytes differs from the last only there.
     struct TStamp {
-        std::uintmax_t Size = 0;
-        std::filesystem::file_time_type Written {};
-        std::uint64_t Identity = 0; // the file's number in its file system, where there is one
+        std::uint64_t Size = 0;
+        std::uint64_t Written = 0;
+        std::uint64_t Changed = 0; // its status, where the system keeps that apart
+        std::uint64_t Identity = 0; // its number in the file system, where there is one
         bool operator==(const TStamp&) const = default;
     };
     static std::optional<TStamp> StampOf(const std::filesystem::path& fileName);

@@ -67,7 +67,8 @@ void CaretToRow(TMemo* memo, int row)
 void ClickRow(TMemo* memo, int row)
 {
     const auto position = static_cast<long>(memo->RowStart(static_cast<std::size_t>(row)));
-    const QPoint point(static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
+    const QPoint point(
+        static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
         static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
 }
@@ -189,11 +190,12 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         const TPlaceCaret keys = CaretToRow;
         const TPlaceCaret click = ClickRow;
-        QTest::newRow("raw line") << keys << "Memo1" << 0 << QByteArray("0001 AA\n") << QByteArray("adresse = 0001\n")
-                                  << QByteArray("data = AA\n");
+        QTest::newRow("raw line") << keys << "Memo1" << 0 << QByteArray("0001 AA\n")
+                                  << QByteArray("adresse = 0001\n") << QByteArray("data = AA\n");
         QTest::newRow("raw line, clicked") << click << "Memo1" << 0 << QByteArray("0001 AA\n")
                                            << QByteArray("adresse = 0001\n") << QByteArray("data = AA\n");
-        QTest::newRow("empty line") << keys << "Memo1" << 1 << QByteArray("\n") << QByteArray() << QByteArray();
+        QTest::newRow("empty line") << keys << "Memo1" << 1 << QByteArray("\n") << QByteArray()
+                                    << QByteArray();
         QTest::newRow("line starting with a space")
             << keys << "Memo1" << 2 << QByteArray(" indented\n") << QByteArray() << QByteArray();
         QTest::newRow("first row of a line holding an LF")
@@ -292,15 +294,18 @@ private slots:
         QTest::addColumn<int>("foundRow"); // -1: no match
         QTest::addColumn<QByteArray>("found");
         QTest::newRow("down") << "Memo1" << 0 << "0002" << false << true << 3 << QByteArray("0002");
-        QTest::newRow("down past the caret's line") << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00");
+        QTest::newRow("down past the caret's line")
+            << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00");
         QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00");
         QTest::newRow("up finds nothing before the caret")
             << "Memo1" << 0 << "0002" << false << false << -1 << QByteArray();
         QTest::newRow("any case") << "Memo1" << 0 << "AFTER" << false << true << 5 << QByteArray("after");
         QTest::newRow("case respected") << "Memo1" << 0 << "AFTER" << true << true << -1 << QByteArray();
         QTest::newRow("byte above 127") << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é");
-        QTest::newRow("byte above 127, any case") << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é");
-        QTest::newRow("in the data box") << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after");
+        QTest::newRow("byte above 127, any case")
+            << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é");
+        QTest::newRow("in the data box")
+            << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after");
         QTest::newRow("no match") << "Memo2" << 0 << "zz" << false << true << -1 << QByteArray();
     }
 
@@ -418,7 +423,8 @@ private slots:
         QTest::newRow("renamed over") << TChange([](const TTempDir& dir) {
             fs::rename(dir.Write("f.cfg.new", "0003 CC\r\n"), dir.Path() / "f.cfg");
         }) << QByteArray("0003 CC\n");
-        QTest::newRow("truncated") << TChange([](const TTempDir& dir) { dir.Write("f.cfg", ""); }) << QByteArray();
+        QTest::newRow("truncated") << TChange([](const TTempDir& dir) { dir.Write("f.cfg", ""); })
+                                   << QByteArray();
         QTest::newRow("deleted and back") << TChange([](const TTempDir& dir) {
             fs::remove(dir.Path() / "f.cfg");
             dir.Write("f.cfg", "0004 DD\r\n");
