@@ -49,13 +49,10 @@ void AddLineTo(TConfigListing& listing, std::string_view line, TEntries& entries
         address = line.substr(0, space);
         data = line.substr(space + 1);
     }
-    if (address.empty()) {
-        if (listing.Links != nullptr)
-            listing.Links->AddLine(line, false, {}, {});
-        return;
-    }
     if (listing.Links != nullptr)
-        listing.Links->AddLine(line, true, address, data);
+        listing.Links->AddLine(line, address, data);
+    if (address.empty())
+        return;
     listing.AddressLines.Add(entries.Address.With(address));
     listing.DataLines.Add(entries.Data.With(data));
 }

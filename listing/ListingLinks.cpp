@@ -97,9 +97,9 @@ void AddRows(TRankedBits& rows, std::string_view entry)
 }
 } // namespace
 
-void TListingLinks::AddLine(
-    std::string_view line, bool hasEntry, std::string_view address, std::string_view data)
+void TListingLinks::AddLine(std::string_view line, std::string_view address, std::string_view data)
 {
+    const bool hasEntry = !address.empty();
     withEntry_.Push(hasEntry);
     AddRows(rows_[Raw], line);
     if (!hasEntry)

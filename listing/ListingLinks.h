@@ -44,9 +44,9 @@ class TListingLinks {
 public:
     enum TList { Raw, Address, Data };
 
-    // A line of the file as the listing lists it: the parts are empty when
-    // the line has no entry in the address and data lists.
-    void AddLine(std::string_view line, bool hasEntry, std::string_view address, std::string_view data);
+    // A line of the file and its parts as the listing splits it; an empty
+    // address gives the line no entry in the address and data lists.
+    void AddLine(std::string_view line, std::string_view address, std::string_view data);
     void Clear();
 
     std::size_t Entries(TList list) const;
