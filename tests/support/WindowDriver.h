@@ -25,6 +25,16 @@
     return QTest::qWaitForWindowExposed(&window);
 }
 
+// Makes a window the active one and waits until it is: a box takes the
+// focus, and tells of it, and the window's keys work, only in the active
+// window. A test calls it again where the window manager would give the
+// activation back, as after a message box closes.
+[[nodiscard]] inline bool Activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // Watches for a modal window of type T to come up, then hands it to
 // `answer`. The click that opens the window blocks until it closes, so the
 // answer is set up before the click. Watching stops when the returned timer

@@ -1,6 +1,5 @@
 // A line larger than the memory the program may use. Run as a process of
 // its own, because it limits its own address space first.
-#include "Application.h"
 #include "Memo.h"
 #include "Unit1.h"
 
@@ -8,6 +7,7 @@
 #include "support/TempDir.h"
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTestMain.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -76,10 +76,7 @@ int main(int argc, char** argv)
     const rlimit limit {AddressSpaceLimit, AddressSpaceLimit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0)
         return 1;
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    TApplication application(argc, argv);
-    TMemoryLimitTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<TMemoryLimitTest>(argc, argv);
 }
 
 #include "MemoryLimitTest.moc"

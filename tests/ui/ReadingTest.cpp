@@ -1,6 +1,5 @@
 // Reading a listing in the real window: the linked boxes, find, reload and
 // following the file on disk.
-#include "Application.h"
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
@@ -11,6 +10,7 @@
 #include "support/MessageBoxWatch.h"
 #include "support/TempDir.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTestMain.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -71,14 +71,6 @@ void ClickRow(TMemo* memo, int row)
         static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
         static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
-}
-
-// A box takes the focus, and tells of it, and the window's keys work, only
-// in the active window.
-[[nodiscard]] bool Activate(QWidget& window)
-{
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
 }
 
 // Whether a row of a box is among those it shows.
@@ -190,36 +182,30 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         const TPlaceCaret keys = CaretToRow;
         const TPlaceCaret click = ClickRow;
-        QTest::newRow("raw line") << keys << "Memo1" << 0 << QByteArray("0001 AA\n")
-                                  << QByteArray("adresse = 0001\n") << QByteArray("data = AA\n");
-        QTest::newRow("raw line, clicked") << click << "Memo1" << 0 << QByteArray("0001 AA\n")
-                                           << QByteArray("adresse = 0001\n") << QByteArray("data = AA\n");
-        QTest::newRow("empty line") << keys << "Memo1" << 1 << QByteArray("\n") << QByteArray()
-                                    << QByteArray();
-        QTest::newRow("line starting with a space")
-            << keys << "Memo1" << 2 << QByteArray(" indented\n") << QByteArray() << QByteArray();
-        QTest::newRow("first row of a line holding an LF")
-            << keys << "Memo1" << 3 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
-            << QByteArray("data = B\nC\n");
-        QTest::newRow("second row of a line holding an LF, clicked")
-            << click << "Memo1" << 4 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
-            << QByteArray("data = B\nC\n");
-        QTest::newRow("line after the end marker")
-            << keys << "Memo1" << 5 << QByteArray("0003 after\n") << QByteArray("adresse = 0003\n")
-            << QByteArray("data = after\n");
-        QTest::newRow("row after the last line")
-            << keys << "Memo1" << 6 << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("address of a line holding an LF")
-            << keys << "Memo2" << 1 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
-            << QByteArray("data = B\nC\n");
-        QTest::newRow("address after the end marker, clicked")
-            << click << "Memo2" << 2 << QByteArray("0003 after\n") << QByteArray("adresse = 0003\n")
-            << QByteArray("data = after\n");
-        QTest::newRow("second row of data holding an LF")
-            << keys << "Memo3" << 2 << QByteArray("0002 B\nC\n") << QByteArray("adresse = 0002\n")
-            << QByteArray("data = B\nC\n");
-        QTest::newRow("data after it") << click << "Memo3" << 3 << QByteArray("0003 after\n")
-                                       << QByteArray("adresse = 0003\n") << QByteArray("data = after\n");
+        // What each line of the file marks in the three boxes.
+        struct TMarks {
+            QByteArray Raw, Address, Data;
+        };
+        const TMarks first {"0001 AA\n", "adresse = 0001\n", "data = AA\n"};
+        const TMarks withLf {"0002 B\nC\n", "adresse = 0002\n", "data = B\nC\n"};
+        const TMarks after {"0003 after\n", "adresse = 0003\n", "data = after\n"};
+        const auto row = [](const char* name, const TPlaceCaret& place, const char* box, int at,
+                             const TMarks& marks) {
+            QTest::newRow(name) << place << QString::fromLatin1(box) << at << marks.Raw << marks.Address
+                                << marks.Data;
+        };
+        row("raw line", keys, "Memo1", 0, first);
+        row("raw line, clicked", click, "Memo1", 0, first);
+        row("empty line", keys, "Memo1", 1, {"\n", {}, {}});
+        row("line starting with a space", keys, "Memo1", 2, {" indented\n", {}, {}});
+        row("first row of a line holding an LF", keys, "Memo1", 3, withLf);
+        row("second row of a line holding an LF, clicked", click, "Memo1", 4, withLf);
+        row("line after the end marker", keys, "Memo1", 5, after);
+        row("row after the last line", keys, "Memo1", 6, {});
+        row("address of a line holding an LF", keys, "Memo2", 1, withLf);
+        row("address after the end marker, clicked", click, "Memo2", 2, after);
+        row("second row of data holding an LF", keys, "Memo3", 2, withLf);
+        row("data after it", click, "Memo3", 3, after);
     }
 
     void CaretLinksTheSameLineInEachBox()
@@ -486,10 +472,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    TApplication application(argc, argv);
-    TReadingTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<TReadingTest>(argc, argv);
 }
 
 #include "ReadingTest.moc"

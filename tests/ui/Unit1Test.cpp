@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTestMain.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -905,11 +906,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // Qt's own dialog, which the tests can answer.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    TApplication application(argc, argv);
-    TForm1Test test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<TForm1Test>(argc, argv);
 }
 
 #include "Unit1Test.moc"
