@@ -19,13 +19,8 @@ TFileFollower::TFileFollower(QObject* parent) : QObject(parent)
     connect(&settle_, &QTimer::timeout, this, &TFileFollower::CheckNow);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &TFileFollower::Noticed);
     // A file renamed over ours, or ours coming back, shows as a change of
-    // its folder. The system watches a file, not a name, so the name is
-    // watched again: it may be another file now.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!watchedName_.isEmpty() && watcher_.files().contains(watchedName_))
-            watcher_.removePath(watchedName_);
-        Noticed();
-    });
+    // its folder.
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileFollower::Noticed);
 }
 
 void TFileFollower::Follow(const std::filesystem::path& fileName, const QString& watchedName)
@@ -33,6 +28,7 @@ void TFileFollower::Follow(const std::filesystem::path& fileName, const QString&
     settle_.stop();
     file_ = fileName;
     stamp_ = StampOf(fileName);
+    seen_ = stamp_;
     if (!watcher_.files().isEmpty())
         watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty())
@@ -52,8 +48,18 @@ void TFileFollower::Rewatch()
 
 void TFileFollower::Noticed()
 {
+    // Only a notice that finds the file changed counts: in a folder where
+    // other files come and go all the time, the wait would never end.
+    const auto stamp = StampOf(file_);
+    if (stamp == seen_)
+        return;
+    // The system watches a file, not a name: another file under the name
+    // (renamed over ours, or ours back) is watched afresh.
+    if ((!stamp || !seen_ || stamp->Identity != seen_->Identity) && watcher_.files().contains(watchedName_))
+        watcher_.removePath(watchedName_);
+    seen_ = stamp;
     Rewatch();
-    // Each notice starts the wait again: a file being written is told once
+    // Each change starts the wait again: a file being written is told once
     // the writing has stopped.
     settle_.start();
 }

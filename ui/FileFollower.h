@@ -51,5 +51,6 @@ private:
     QTimer settle_;
     std::filesystem::path file_;
     QString watchedName_;
-    std::optional<TStamp> stamp_;
+    std::optional<TStamp> stamp_; // as the last load found it
+    std::optional<TStamp> seen_; // as the last notice found it
 };
