@@ -45,7 +45,7 @@ std::optional<std::size_t> TLinkedBoxes::IndexOf(const TMemo* box) const
     return static_cast<std::size_t>(found - boxes_.begin());
 }
 
-void TLinkedBoxes::Follow(TMemo* box)
+void TLinkedBoxes::Follow(TMemo* box, bool scroll)
 {
     const auto from = IndexOf(box);
     if (loading_ || !from)
@@ -64,7 +64,7 @@ void TLinkedBoxes::Follow(TMemo* box)
         boxes_[to]->MarkRows(rows.First, rows.Count);
         // The box with the caret shows it already, and the user may have
         // scrolled it on purpose.
-        if (to != *from)
+        if (scroll && to != *from)
             boxes_[to]->ShowRows(rows.First, rows.Count);
     }
 }

@@ -28,8 +28,9 @@ public:
 
     // Whether the user has typed into a box since the load.
     bool Typed() const { return typed_; }
-    // Marks the entry under a box's caret, and its partners.
-    void Follow(TMemo* box);
+    // Marks the entry under a box's caret, and its partners, and scrolls the
+    // other boxes to show them unless told to leave them where they are.
+    void Follow(TMemo* box, bool scroll = true);
 
     // Where a box's caret and first shown row are, as entries, so that they
     // can be put back after the file is listed again.

@@ -208,8 +208,9 @@ void TForm1::Reload()
         if (places[box])
             linked_->Restore(boxes[box], *places[box]);
     }
+    // Marked again, but each box stays where it was put back.
     if (searched_->hasFocus())
-        linked_->Follow(searched_);
+        linked_->Follow(searched_, false);
 }
 
 void TForm1::FileChanged()

@@ -400,6 +400,24 @@ private slots:
         QVERIFY(name.endsWith(QStringLiteral("long.cfg")));
     }
 
+    void ReloadFromATypedBoxLeavesTheOthersWhereTheyWere()
+    {
+        Load(*form_, "long.cfg", Numbered(200));
+        CaretToRow(form_->Memo1, 100);
+        // The typed box has no place to keep and starts again at the top;
+        // the link it marks from there must not take the others along.
+        CaretToRow(form_->Memo3, 100);
+        QTest::keyClicks(form_->Memo3, QStringLiteral("typed "));
+        const std::size_t top1 = form_->Memo1->FirstShownRow();
+        QVERIFY(top1 > 0);
+        QTest::keyClick(form_->Memo3, Qt::Key_F5);
+        QCOMPARE(BoxText(form_->Memo3).left(10), QByteArray("data = 00\n"));
+        QCOMPARE(form_->Memo3->CaretRow(), std::size_t(0));
+        QCOMPARE(form_->Memo1->CaretRow(), std::size_t(100));
+        QCOMPARE(form_->Memo1->FirstShownRow(), top1);
+        QCOMPARE(Marked(form_->Memo1), QByteArray("0000 00\n"));
+    }
+
     void FollowsTheFile_data()
     {
         QTest::addColumn<TChange>("change");
@@ -428,6 +446,23 @@ private slots:
         // A second change is followed as well: the file is still watched.
         dir_->Write("f.cfg", "0005 EE\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(BoxText(form_->Memo1), QByteArray("0005 EE\n"), 10000);
+    }
+
+    void BusyFolderDoesNotHoldTheReloadBack()
+    {
+        form_->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        Load(*form_, "f.cfg", "0001 AA\r\n");
+        dir_->Write("f.cfg", "0002 BB\r\n");
+        // Other files come and go in the folder more often than the wait.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int each = 0; BoxText(form_->Memo1) != "0002 BB\n" && std::chrono::steady_clock::now() < giveUp;
+             ++each) {
+            fs::remove(dir_->Path() / ("other-" + std::to_string(each - 1)));
+            dir_->Write("other-" + std::to_string(each), "x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(BoxText(form_->Memo1), QByteArray("0002 BB\n"));
     }
 
     void DeletedFileLeavesTheBoxes()
