@@ -1,10 +1,16 @@
 // The resources that the program carries on Windows: the icon group the
-// system shows for it, and the version the file's properties show.
+// system shows for it, the version the file's properties show, and the
+// application manifest. This program links the same resource object, so
+// Windows starts it under the same manifest as the program, and what the
+// manifest does to a process shows here.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cwctype>
+
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +35,53 @@ TEST(WindowsResources, VersionIsTheProjects)
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"" CFGVIEW_VERSION_W);
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", &value, &length));
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"cfgview");
+}
+
+std::string_view Manifest()
+{
+    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    if (found == nullptr)
+        return {};
+    const HGLOBAL loaded = ::LoadResource(nullptr, found);
+    return {static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found)};
+}
+
+TEST(WindowsResources, ManifestSaysWhatQtAndTheProgramExpect)
+{
+    const std::string_view manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
+    // Windows 10 and 11.
+    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), manifest.npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), manifest.npos);
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), manifest.npos);
+    // A UTF-8 code page would show the file's bytes as other characters.
+    EXPECT_EQ(manifest.find("activeCodePage"), manifest.npos);
+}
+
+TEST(WindowsResources, ManifestKeepsTheSystemsAnsiCodePage)
+{
+    wchar_t system[16] = {};
+    DWORD size = sizeof system;
+    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP",
+                  RRF_RT_REG_SZ, nullptr, system, &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(std::to_wstring(::GetACP()), std::wstring(system));
+}
+
+// Wine, like Windows, loads the side-by-side comctl32 6 in place of the
+// system folder's when the manifest asks for it. (Its version resource says
+// 5 under Wine, so the path is what tells.)
+TEST(WindowsResources, ManifestBringsCommonControls6)
+{
+    HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+    ASSERT_NE(controls, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(controls, path, MAX_PATH), 0u);
+    std::wstring lower(path);
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(c));
+    EXPECT_NE(lower.find(L"\\winsxs\\"), lower.npos) << lower;
+    EXPECT_NE(lower.find(L"common-controls_6595b64144ccf1df_6."), lower.npos) << lower;
 }
 
 } // namespace

@@ -28,6 +28,8 @@ std::filesystem::path RawPath(const QString& decoded, int argc, const char* cons
 TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)
 {
     QCommandLineParser parser;
+    // "-dash.cfg" is one mistyped word, not seven options d, a, s, ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Shows the lines of a configuration file of addresses and data, its addresses and its data.\n"
         "The caret on a line marks it in all three boxes. Keys: Ctrl+O open, Ctrl+F find,\n"

@@ -60,6 +60,7 @@ expect 0 out "[FILE]" --help
 expect 0 out "[FILE]" -h
 export DISPLAY=$display
 expect 2 err "Unknown option 'no-such-option'" --no-such-option
+expect 2 err "Unknown option 'dash.cfg'" -dash.cfg
 expect 2 err "Only one file can be given" one.cfg two.cfg
 
 # The window's icon is the program's own 32 x 32 picture, not the window
