@@ -1,8 +1,6 @@
 # Sourced by the scripts that build a library from Debian's own sources.
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/as-root.sh"
 
 # Makes sure apt can fetch source packages, through a deb-src entry of our
 # own when the system has none.
