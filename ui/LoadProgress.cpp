@@ -16,9 +16,9 @@ QString Megabytes(std::uint64_t bytes)
 }
 } // namespace
 
-TLoadProgress::TLoadProgress(
-    QWidget& window, const QString& fileName, std::function<void(double share)> handOver)
-    : name_(QFileInfo(fileName).fileName()), handOver_(std::move(handOver)), task_(window)
+TLoadProgress::TLoadProgress(QWidget& window, const QString& fileName,
+    std::function<void(double share)> handOver, TLongTaskTiming timing)
+    : name_(QFileInfo(fileName).fileName()), handOver_(std::move(handOver)), task_(window, std::move(timing))
 {
 }
 

@@ -17,7 +17,8 @@ class TLoadProgress final : public TReadProgress {
 public:
     // `handOver` gives the boxes what has been listed, with the share of the
     // file read so far (0 when its size is not known).
-    TLoadProgress(QWidget& window, const QString& fileName, std::function<void(double share)> handOver);
+    TLoadProgress(QWidget& window, const QString& fileName, std::function<void(double share)> handOver,
+        TLongTaskTiming timing = {});
     ~TLoadProgress() override;
     TLoadProgress(const TLoadProgress&) = delete;
     TLoadProgress& operator=(const TLoadProgress&) = delete;

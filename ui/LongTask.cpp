@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <utility>
+
 namespace {
-// How long a task runs before it shows its progress.
-constexpr std::chrono::milliseconds DialogDelay {500};
-// How often the window gets to paint, and the dialog to answer.
-constexpr std::chrono::milliseconds EventInterval {40};
 // The dialog's bar in steps of a thousandth, since it counts in int.
 constexpr int BarSteps = 1000;
 } // namespace
 
-TLongTask::TLongTask(QWidget& window) : window_(window)
+TLongTask::TLongTask(QWidget& window, TLongTaskTiming timing)
+    : window_(window), timing_(std::move(timing)), start_(timing_.Now()), lastEvents_(start_)
 {
 }
 
@@ -20,11 +19,11 @@ TLongTask::~TLongTask() = default;
 
 bool TLongTask::Continue(double share, const std::function<QString()>& label)
 {
-    const auto now = TClock::now();
-    if (now - lastEvents_ < EventInterval)
+    const auto now = timing_.Now();
+    if (now - lastEvents_ < timing_.EventInterval)
         return true;
     lastEvents_ = now;
-    if (!dialog_ && now - start_ >= DialogDelay)
+    if (!dialog_ && now - start_ >= timing_.DialogDelay)
         ShowDialog(share);
     if (dialog_)
         ShowDone(share, label);

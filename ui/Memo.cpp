@@ -11,9 +11,9 @@
 
 namespace {
 // Modifications that the program makes itself go past read-only and undo,
-// and raise no notification: QScintilla would copy the text for its signal
-// and, for assistive tools, turn it into UTF-16 and count the characters
-// before it.
+// and raise no notification: QScintilla (2.13) would copy the text for its
+// signal and, for assistive tools, turn it into UTF-16 and count the
+// characters before it.
 class TProgramEdit {
 public:
     explicit TProgramEdit(QsciScintilla& editor)
@@ -77,8 +77,8 @@ TMemo::TMemo(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWrapMode(WrapNone);
     setWrapVisualFlags(WrapFlagNone);
-    // QScintilla shows annotations by default, which has the editor work out
-    // the height of every line that an append adds.
+    // QScintilla (2.13) shows annotations by default, which has the editor
+    // work out the height of every line that an append adds.
     setAnnotationDisplay(AnnotationHidden);
     SendScintilla(SCI_INDICSETSTYLE, MarkIndicator, INDIC_FULLBOX);
     SendScintilla(SCI_INDICSETFORE, MarkIndicator, MarkColour);
@@ -146,7 +146,7 @@ bool TMemo::event(QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto modifiers = key->modifiers() & ~Qt::ShiftModifier;
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
-            // QScintilla's own override keeps the focus in an editable box.
+            // QScintilla's own override (2.13) keeps the focus in an editable box.
             QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
@@ -474,8 +474,9 @@ std::optional<TMemo::TFound> TMemo::Find(
     // Pieces overlap by more than the bytes of any match: a character takes
     // at most four of them for each UTF-16 unit of the text.
     const auto overlap = static_cast<std::intptr_t>(4 * text.size());
-    // The editor folds the case of ASCII letters only; Qt folds all of
-    // them, so the search is made in the piece as UTF-16.
+    // The editor (Scintilla 3.x in QScintilla 2.13) folds the case of ASCII
+    // letters only; Qt folds all of them, so the search is made in the piece
+    // as UTF-16.
     const auto searchIn = [&](std::intptr_t start, std::intptr_t end) -> std::optional<TFound> {
         const auto* bytes = reinterpret_cast<const char*>(
             Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));

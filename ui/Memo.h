@@ -15,7 +15,8 @@
 // A QScintilla editor made to look and behave like a plain multi-line edit
 // box: no margins or scroll bars, words wrap at the box's width, Tab moves
 // the focus. Wrapping is only switched on once a line could be wider than
-// the box, because QScintilla lays out every line of a wrapped document.
+// the box, because QScintilla (2.13) lays out every line of a wrapped
+// document.
 class TMemo : public QsciScintilla {
     Q_OBJECT
 
@@ -105,8 +106,8 @@ protected:
 
 private:
     // Sends a message to the editor with full-width arguments and result.
-    // QScintilla's own SendScintilla returns a long, which cannot hold a
-    // pointer or a large length where long is 32 bits (64-bit Windows).
+    // QScintilla's own SendScintilla (2.13) returns a long, which cannot hold
+    // a pointer or a large length where long is 32 bits (64-bit Windows).
     std::intptr_t Call(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
     void OnModified(int position, int modificationType, const char* text, int length);
     void MeasureBytes();

@@ -174,10 +174,13 @@ void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString&
     TLinesUpdate data(Memo3->Lines);
     // The progress, and its dialog, go before the boxes get their last lines.
     {
-        TLoadProgress progress(*this, shownName, [this](double share) {
-            for (TMemo* memo : {Memo1, Memo2, Memo3})
-                memo->Lines.Flush(share);
-        });
+        TLoadProgress progress(
+            *this, shownName,
+            [this](double share) {
+                for (TMemo* memo : {Memo1, Memo2, Memo3})
+                    memo->Lines.Flush(share);
+            },
+            LongTaskTiming);
         TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines, &linked_->Links()};
         ListFile(listing, fileName, progress);
     }
@@ -262,7 +265,7 @@ void TForm1::Find(const TSearch& search)
     lastSearch_ = std::make_unique<TSearch>(search);
     std::optional<TMemo::TFound> found;
     {
-        TLongTask task(*this);
+        TLongTask task(*this, LongTaskTiming);
         found = searched_->Find(search.Text, search.MatchCase, search.Down, [&](double share) {
             return task.Continue(
                 share, [&] { return QStringLiteral("Recherche de « %1 »").arg(search.Text); });

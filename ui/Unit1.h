@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LongTask.h"
 #include "OpenDialog.h"
 
 #include <QWidget>
@@ -51,6 +52,8 @@ public:
     TFindDialog* FindDialog() const { return find_; }
     // What watches the shown file; tests shorten its wait or make it look.
     TFileFollower& Follower() { return *follower_; }
+    // When a load or a search shows its progress; tests give it a clock.
+    TLongTaskTiming LongTaskTiming;
 
 public slots:
     void Button1Click();

@@ -1,19 +1,14 @@
 # Sourced by the scripts that show the program on a virtual display.
 #
-# start_display [SCREEN]: starts Xvfb on a free display (SCREEN such as
-# 800x600x24), exports DISPLAY, and sets display_server to its process id
-# for the caller to stop.
-start_display() {
-  local number
-  number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1:-800x600x24}" -nolisten tcp 3>"$number" 2>/dev/null &
-  display_server=$!
-  for _ in $(seq 100); do
-    [ -s "$number" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=:$(cat "$number")
-  rm -f "$number"
+# own_display SCREEN "$@": called at the top of a script with the script's
+# own arguments, before it changes folder. Runs the script again under
+# `xvfb-run -a`, on an X server of its own (SCREEN such as 1024x768x24) that
+# lasts as long as the script, unless this is that run already.
+own_display() {
+  local screen=$1
+  shift
+  [ "${CFGVIEW_DISPLAY_FOR:-}" = "$0" ] && return
+  exec env CFGVIEW_DISPLAY_FOR="$0" xvfb-run -a -s "-screen 0 $screen -nolisten tcp" bash "$0" "$@"
 }
 
 # box_shows_text SHOT X Y: true when the 100 x 80 pixels at (X, Y) of the

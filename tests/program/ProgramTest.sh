@@ -6,17 +6,18 @@
 #
 # RUNNER, such as wine, starts the program when it is not native.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/display.sh"
+# A display of its own; under Wine (a RUNNER and a DISPLAY), the one Wine
+# already uses. The help and the version must not need one.
+if [ $# -le 2 ] || [ -z "${DISPLAY:-}" ]; then
+  own_display 800x600x24 "$@"
+fi
 version=$1
 shift
 program=("${@:2}" "$1")
 failures=0
 scratch=$(mktemp -d)
-display_server=
-cleanup() {
-  [ -n "$display_server" ] && kill "$display_server" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -40,15 +41,7 @@ expect() {
   fi
 }
 
-# A display of our own; the help and the version must not need one.
-# Under Wine, the display that Wine already uses, where there is one.
-source "$(dirname "$0")/../../scripts/lib/display.sh"
-if [ $# -gt 1 ] && [ -n "${DISPLAY:-}" ]; then
-  display=$DISPLAY
-else
-  start_display
-  display=$DISPLAY
-fi
+display=$DISPLAY
 
 # The program must take its own platform: the X server here, Wine's under
 # Wine, where the display is Wine's business.

@@ -55,6 +55,18 @@ Q_DECLARE_METATYPE(TNameMaker)
 // Throws what a row of a table makes a load fail with.
 using TThrow = std::function<void()>;
 Q_DECLARE_METATYPE(TThrow)
+// Fills what a row of a table drops, given two files it may name.
+using TDropFill = std::function<void(QMimeData&, const QUrl& first, const QUrl& second)>;
+Q_DECLARE_METATYPE(TDropFill)
+// The widget of the form that a row of a table acts on.
+using TFormPart = std::function<QWidget*(TForm1&)>;
+Q_DECLARE_METATYPE(TFormPart)
+// Asks the form for the load of a file, as a row of a table does.
+using TRequest = std::function<void(TForm1&, const QString& fileName)>;
+Q_DECLARE_METATYPE(TRequest)
+// How a row of a table has the clock of a long task move.
+using TClockStep = std::chrono::milliseconds;
+Q_DECLARE_METATYPE(TClockStep)
 
 namespace {
 
@@ -290,6 +302,8 @@ private slots:
     {
         form_.reset();
         dir_.reset();
+        // Every dialog, box and form a test made has gone with it.
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     }
 
     void WindowHasItsStoredLayout()
@@ -629,39 +643,48 @@ private slots:
     // the drag was taken, and a taken one loads the first file.
     void Drops_data()
     {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("payload");
+        QTest::addColumn<TFormPart>("target");
+        QTest::addColumn<TDropFill>("fill");
         QTest::addColumn<bool>("accepted");
-        for (const char* target : {"window", "Memo1", "Memo2"}) {
-            const QString on = QString::fromLatin1(target);
-            QTest::addRow("one file on %s", target) << on << QStringLiteral("one file") << true;
-            QTest::addRow("two files on %s", target) << on << QStringLiteral("two files") << false;
-            QTest::addRow("web link on %s", target) << on << QStringLiteral("web link") << false;
-            QTest::addRow("text on %s", target) << on << QStringLiteral("text") << false;
+        const std::pair<const char*, TFormPart> targets[] = {
+            {"window", [](TForm1& form) -> QWidget* { return &form; }},
+            {"Memo1", [](TForm1& form) -> QWidget* { return form.Memo1->viewport(); }},
+            {"Memo2", [](TForm1& form) -> QWidget* { return form.Memo2->viewport(); }},
+        };
+        for (const auto& [name, target] : targets) {
+            QTest::addRow("one file on %s", name)
+                << target
+                << TDropFill([](QMimeData& data, const QUrl& first, const QUrl&) { data.setUrls({first}); })
+                << true;
+            QTest::addRow("two files on %s", name)
+                << target << TDropFill([](QMimeData& data, const QUrl& first, const QUrl& second) {
+                       data.setUrls({first, second});
+                   })
+                << false;
+            QTest::addRow("web link on %s", name)
+                << target << TDropFill([](QMimeData& data, const QUrl&, const QUrl&) {
+                       data.setUrls({QUrl(QStringLiteral("https://example.org/a.cfg"))});
+                   })
+                << false;
+            QTest::addRow("text on %s", name)
+                << target << TDropFill([](QMimeData& data, const QUrl&, const QUrl&) {
+                       data.setText(QStringLiteral("dropped text"));
+                   })
+                << false;
         }
     }
 
     void Drops()
     {
-        QFETCH(QString, target);
-        QFETCH(QString, payload);
+        QFETCH(TFormPart, target);
+        QFETCH(TDropFill, fill);
         QFETCH(bool, accepted);
         const QUrl first = QUrl::fromLocalFile(Write("first.cfg", "12 3F\r\n"));
         const QUrl second = QUrl::fromLocalFile(Write("second.cfg", "20 01\r\n"));
         QMimeData data;
-        if (payload == QStringLiteral("one file"))
-            data.setUrls({first});
-        else if (payload == QStringLiteral("two files"))
-            data.setUrls({first, second});
-        else if (payload == QStringLiteral("web link"))
-            data.setUrls({QUrl(QStringLiteral("https://example.org/a.cfg"))});
-        else
-            data.setText(QStringLiteral("dropped text"));
-        QWidget* widget = form_.get();
-        if (target != QStringLiteral("window"))
-            widget = form_->findChild<TMemo*>(target)->viewport();
+        fill(data, first, second);
 
-        const TDragTaken taken = DragAndDrop(widget, data);
+        const TDragTaken taken = DragAndDrop(target(*form_), data);
         QCOMPARE(taken.Entered, accepted);
         QCOMPARE(taken.Dropped, accepted);
         if (accepted) {
@@ -739,14 +762,15 @@ private slots:
             label = dialog->labelText();
             overTheWindow = dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == &form;
             // Covered and uncovered, as another window would.
-            form.Memo1->viewport()->update();
-            QTest::qWait(50);
+            form.Memo1->viewport()->repaint();
             auto* button = dialog->findChild<QPushButton*>();
             QVERIFY(button != nullptr);
             QCOMPARE(button->text(), QStringLiteral("Arrêter"));
-            if (escape)
+            if (escape) {
+                // Escape is the dialog's shortcut, which only its active window takes.
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
                 QTest::keyClick(dialog, Qt::Key_Escape);
-            else
+            } else
                 QTest::mouseClick(button, Qt::LeftButton);
         });
         Load(form, name);
@@ -769,45 +793,59 @@ private slots:
         QVERIFY(!form.StoppedAt.has_value());
     }
 
-    void OrdinaryFileShowsNoProgressDialog()
+    // The dialog comes from the time a load takes, not from the file: on a
+    // clock that stands still an ordinary file shows none, however slow the
+    // machine; on one where each look is a second later, it shows.
+    void ProgressDialogComesAfterItsDelay_data()
     {
+        QTest::addColumn<TClockStep>("step");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("time stands still") << TClockStep(0) << 0;
+        QTest::newRow("a second a look") << TClockStep(1000) << 1;
+    }
+
+    void ProgressDialogComesAfterItsDelay()
+    {
+        QFETCH(TClockStep, step);
+        QFETCH(int, dialogs);
         std::string bytes;
         for (int line = 0; line < 5000; ++line)
             bytes += std::to_string(line) + " 3F\r\n";
+        auto now = TLongTaskTiming::TClock::now();
+        form_->LongTaskTiming.Now = [&now, step] { return now += step; };
         const TProgressDialogWatch watch;
         Load(*form_, Write("ordinary.cfg", bytes));
         QCOMPARE(form_->Memo1->lines(), 5001);
-        QCOMPARE(watch.Shown, 0);
+        QCOMPARE(watch.Shown, dialogs);
+        QVERIFY(form_->findChildren<QProgressDialog*>().isEmpty());
     }
 
     // The button or a drop during a load starts nothing inside it: the
     // request runs once the load has ended.
     void RequestsDuringALoadWaitForIt_data()
     {
-        QTest::addColumn<QString>("request");
-        QTest::newRow("button") << QStringLiteral("button");
-        QTest::newRow("drop") << QStringLiteral("drop");
+        QTest::addColumn<TRequest>("request");
+        QTest::newRow("button") << TRequest([](TForm1& form, const QString&) { form.Button1->click(); });
+        QTest::newRow("drop") << TRequest([](TForm1& form, const QString& fileName) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(fileName)});
+            DragAndDrop(form.Memo2->viewport(), data);
+        });
     }
 
     void RequestsDuringALoadWaitForIt()
     {
-        QFETCH(QString, request);
+        QFETCH(TRequest, request);
         TPacedForm form;
         QVERIFY(ShowAndWait(form));
         const QString later = Write("later.cfg", "20 01\r\n");
         const QString name = Write("long.cfg", PacedFileBytes());
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(later)});
         std::unique_ptr<QTimer> answerLater;
         bool dialogDuringLoad = false;
         const auto during = WhenModal<QProgressDialog>([&](QProgressDialog*) {
             answerLater = WhenFileDialog(later, 10,
                 [&](QFileDialog*) { dialogDuringLoad = !form.findChildren<QProgressDialog*>().isEmpty(); });
-            if (request == QStringLiteral("button")) {
-                form.Button1->click();
-            } else {
-                DragAndDrop(form.Memo2->viewport(), data);
-            }
+            request(form, later);
         });
         Load(form, name);
         QTRY_COMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
