@@ -22,6 +22,27 @@ foreach(feature
     system_doubleconversion system_libb2)
   set(FEATURE_${feature} OFF CACHE BOOL "")
 endforeach()
+# Parts of the modules above that neither the program, QScintilla nor the
+# tests use: each one left out is files Qt does not compile and code the
+# executable does not carry. QFileSystemWatcher, which follows the shown
+# file, and QSettings, which QScintilla reads, stay. So do a few that Qt 6.4
+# includes whatever the features: QToolBar and the QMainWindow it needs
+# (widgets/compat/removed_api.cpp) and QInputDialog (the Vista style).
+foreach(feature
+    # Widgets and dialogs.
+    graphicsview graphicseffect mdiarea dockwidget calendarwidget
+    datetimeedit lcdnumber dial keysequenceedit toolbox undoview fontcombobox
+    fontdialog colordialog wizard commandlinkbutton splashscreen columnview
+    datawidgetmapper tablewidget errormessage
+    # Printing keeps QPrinter, which QScintilla's printer class is made of.
+    printdialog printpreviewdialog printpreviewwidget
+    # Text and images.
+    textodfwriter textmarkdownreader textmarkdownwriter movie imageformat_ppm imageformat_xbm
+    # Core and system.
+    undocommand undostack undogroup systemtrayicon sessionmanager sharedmemory
+    systemsemaphore mimetype xmlstream timezone jalalicalendar islamiccivilcalendar)
+  set(FEATURE_${feature} OFF CACHE BOOL "")
+endforeach()
 foreach(feature widgets gui printsupport testlib png freetype harfbuzz)
   set(FEATURE_${feature} ON CACHE BOOL "")
 endforeach()
