@@ -8,7 +8,7 @@ own_display() {
   local screen=$1
   shift
   [ "${CFGVIEW_DISPLAY_FOR:-}" = "$0" ] && return
-  exec env CFGVIEW_DISPLAY_FOR="$0" xvfb-run -a -s "-screen 0 $screen -nolisten tcp" bash "$0" "$@"
+  exec env CFGVIEW_DISPLAY_FOR="$0" xvfb-run -a -s "-screen 0 $screen" bash "$0" "$@"
 }
 
 # box_shows_text SHOT X Y: true when the 100 x 80 pixels at (X, Y) of the

@@ -767,8 +767,12 @@ private slots:
             QVERIFY(button != nullptr);
             QCOMPARE(button->text(), QStringLiteral("Arrêter"));
             if (escape) {
-                // Escape is the dialog's shortcut, which only its active window takes.
-                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                // Escape is the dialog's shortcut, which is looked for from the
+                // widget that has the keyboard: under Wine that is set a moment
+                // after the dialog shows. Sent before, the key goes to the dialog
+                // itself, which hides without stopping anything.
+                QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    QApplication::focusWidget()->window() == dialog);
                 QTest::keyClick(dialog, Qt::Key_Escape);
             } else
                 QTest::mouseClick(button, Qt::LeftButton);
