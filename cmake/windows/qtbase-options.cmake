@@ -1,7 +1,7 @@
 # Initial cache for building qtbase as static libraries for 64-bit Windows:
-# only what the program and its tests use (Core, Gui, Widgets, PrintSupport
-# for QScintilla, Test; the Windows and offscreen platforms, the Windows
-# styles, the ico reader), with Debian's own Qt as the host tools.
+# only what the program and its tests use (Core, Gui, Widgets, Test; the
+# Windows platform and styles, the ico reader), with Debian's own Qt as the
+# host tools.
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "")
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(QT_HOST_PATH /usr CACHE PATH "")
@@ -18,6 +18,10 @@ foreach(feature
     # what the program draws with. See qtbase-features.patch.
     direct2d
     jpeg gif
+    # Windows draws the text through its own font database; FreeType would
+    # only serve the offscreen platform, which nothing links. QScintilla is
+    # built without its printer class, the one part of it that prints.
+    freetype printsupport
     system_zlib system_pcre2 system_png system_freetype system_harfbuzz
     system_doubleconversion system_libb2)
   set(FEATURE_${feature} OFF CACHE BOOL "")
@@ -34,8 +38,6 @@ foreach(feature
     datetimeedit lcdnumber dial keysequenceedit toolbox undoview fontcombobox
     fontdialog colordialog wizard commandlinkbutton splashscreen columnview
     datawidgetmapper tablewidget errormessage
-    # Printing keeps QPrinter, which QScintilla's printer class is made of.
-    printdialog printpreviewdialog printpreviewwidget
     # Text and images.
     textodfwriter textmarkdownreader textmarkdownwriter movie imageformat_ppm imageformat_xbm
     # Core and system.
@@ -43,6 +45,6 @@ foreach(feature
     systemsemaphore mimetype xmlstream timezone jalalicalendar islamiccivilcalendar)
   set(FEATURE_${feature} OFF CACHE BOOL "")
 endforeach()
-foreach(feature widgets gui printsupport testlib png freetype harfbuzz)
+foreach(feature widgets gui testlib png harfbuzz)
   set(FEATURE_${feature} ON CACHE BOOL "")
 endforeach()
