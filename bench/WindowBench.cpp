@@ -8,7 +8,8 @@
 // memory is its own. CFGVIEW_BENCH_LINES sets the line count,
 // CFGVIEW_BENCH_RUNS the runs of each, CFGVIEW_BENCH_SCALE_MB the huge
 // file's size and CFGVIEW_BENCH_SCALE_RUNS its runs (defaults 1000000, 3,
-// 100 and 3).
+// 100 and 3). CFGVIEW_BENCH_HUGE_PAGES=0 runs it all without the program's
+// restart with huge pages, to weigh what the restart saves.
 #include "Application.h"
 #include "BufferList.h"
 #include "ConfigListing.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,7 +287,9 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
 int main(int, char** argv)
 {
     // The window's loads measured as the program runs them.
-    StartWithHugePages(argv);
+    if (const char* huge = std::getenv("CFGVIEW_BENCH_HUGE_PAGES");
+        huge == nullptr || std::string_view(huge) != "0")
+        StartWithHugePages(argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt's own dialog, which the benchmark answers.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

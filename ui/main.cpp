@@ -5,10 +5,9 @@
 
 int main(int argc, char** argv)
 {
-    StartWithHugePages(argv);
     {
         // Help and the version need no display, which the window's
-        // application object does.
+        // application object does, nor the restart.
         const QCoreApplication plain(argc, argv);
         const TCommandLine early(QCoreApplication::arguments());
         if (early.ExitCode == 0) {
@@ -16,6 +15,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    StartWithHugePages(argv);
     // The window's application object takes its own options (-platform,
     // -style ...) out of the arguments before the program reads them.
     TApplication application(argc, argv);
