@@ -60,7 +60,14 @@ expect 2 err "Only one file can be given" one.cfg two.cfg
 # manager's default: the resource that holds it must be in the program.
 "${program[@]}" >/dev/null 2>&1 &
 running=$!
-window=$(timeout 60 xdotool search --sync --name '^Form1$' | head -n 1) || true
+# A search that meets a window going away fails with an X error; the next
+# one does not.
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.2
+done
 if [ -z "$window" ]; then
   fail "the window did not come up"
 else
