@@ -2,7 +2,8 @@
 // system shows for it, the version the file's properties show, and the
 // application manifest. This program links the same resource object, so
 // Windows starts it under the same manifest as the program, and what the
-// manifest does to a process shows here.
+// manifest does to a process shows here (what it says is read from the
+// program itself by tests/program/WindowsExecutable.sh).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <cwctype>
 
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -35,27 +35,6 @@ TEST(WindowsResources, VersionIsTheProjects)
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"" CFGVIEW_VERSION_W);
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", &value, &length));
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"cfgview");
-}
-
-std::string_view Manifest()
-{
-    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
-    if (found == nullptr)
-        return {};
-    const HGLOBAL loaded = ::LoadResource(nullptr, found);
-    return {static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(nullptr, found)};
-}
-
-TEST(WindowsResources, ManifestSaysWhatQtAndTheProgramExpect)
-{
-    const std::string_view manifest = Manifest();
-    ASSERT_FALSE(manifest.empty());
-    // Windows 10 and 11.
-    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), manifest.npos);
-    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), manifest.npos);
-    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), manifest.npos);
-    // A UTF-8 code page would show the file's bytes as other characters.
-    EXPECT_EQ(manifest.find("activeCodePage"), manifest.npos);
 }
 
 TEST(WindowsResources, ManifestKeepsTheSystemsAnsiCodePage)
