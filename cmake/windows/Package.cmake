@@ -1,5 +1,5 @@
 # The Windows zip, made by `cpack` in the Windows build (scripts/package-windows
-# makes the installer of the same install rules): one folder,
+# makes the installer of the zip's own files): one folder,
 # cfgview-<version>-win64, with cfgview.exe (stripped; static, it needs
 # nothing beside it), the licence, the README, and SOURCE.txt, where the
 # corresponding source of everything in the executable is.
