@@ -15,6 +15,7 @@
 #include "ConfigListing.h"
 #include "CountingList.h"
 #include "Environment.h"
+#include "FindDialog.h"
 #include "GeneratedFile.h"
 #include "HugePages.h"
 #include "Memo.h"
@@ -24,9 +25,13 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -154,10 +160,40 @@ double SecondsOf(const std::function<void()>& action)
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
+// A search through the whole of Memo1 for a text it does not hold, which
+// takes as long as one that ends on its last line, as the user asks for it:
+// "Suivant" in the find dialog, until the box that says it found nothing.
+double SearchSeconds(TForm1& form, bool matchCase)
+{
+    form.ShowFind();
+    TFindDialog* find = form.FindDialog();
+    find->TextEdit->setText(QStringLiteral("pas là"));
+    find->MatchCaseBox->setChecked(matchCase);
+    find->DownButton->setChecked(true);
+    TClock::time_point start;
+    std::optional<TClock::time_point> end;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            end = TClock::now();
+            box->close();
+            loop.quit();
+        }
+    });
+    look.start();
+    start = TClock::now();
+    find->NextButton->click();
+    if (!end)
+        loop.exec();
+    find->hide();
+    return std::chrono::duration<double>(*end - start).count();
+}
+
 // Caret moves in each box that cross the whole list, each with the link that
 // follows it (marks in three boxes, two of them scrolled), as a key press
-// delivers them; then a search through the whole of Memo1 for a text it does
-// not hold, which takes as long as one that ends on its last line.
+// delivers them; then the searches.
 void MeasureReading(TForm1& form, TMeasure& measured)
 {
     const auto press = [](TMemo* memo, int key, Qt::KeyboardModifiers modifiers) {
@@ -177,11 +213,9 @@ void MeasureReading(TForm1& form, TMeasure& measured)
         }
     }
     press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
-    const QString absent = QStringLiteral("pas là");
-    measured.SearchSeconds =
-        SecondsOf([&] { form.Memo1->Find(absent, true, true, [](double) { return true; }); });
-    measured.SearchAnyCaseSeconds =
-        SecondsOf([&] { form.Memo1->Find(absent, false, true, [](double) { return true; }); });
+    measured.SearchSeconds = SearchSeconds(form, true);
+    press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
+    measured.SearchAnyCaseSeconds = SearchSeconds(form, false);
 }
 
 int argc = 1;

@@ -1,6 +1,5 @@
 #include "LongTask.h"
 
-#include <QApplication>
 #include <QProgressDialog>
 
 #include <utility>
@@ -11,32 +10,101 @@ constexpr int BarSteps = 1000;
 } // namespace
 
 TLongTask::TLongTask(QWidget& window, TLongTaskTiming timing)
-    : window_(window), timing_(std::move(timing)), start_(timing_.Now()), lastEvents_(start_)
+    : QObject(&window), window_(window), timing_(std::move(timing)), start_(timing_.Now())
 {
+    step_.setSingleShot(true);
+    step_.setInterval(0);
+    connect(&step_, &QTimer::timeout, this, &TLongTask::RunStep);
+    look_.setInterval(timing_.EventInterval);
+    connect(&look_, &QTimer::timeout, this, &TLongTask::Look);
 }
 
 TLongTask::~TLongTask() = default;
 
-bool TLongTask::Continue(double share, const std::function<QString()>& label)
+void TLongTask::Start()
 {
-    const auto now = timing_.Now();
-    if (now - lastEvents_ < timing_.EventInterval)
-        return true;
-    lastEvents_ = now;
-    if (!dialog_ && now - start_ >= timing_.DialogDelay)
-        ShowDialog(share);
-    if (dialog_)
-        ShowDone(share, label);
-    // Until the dialog stands over the window, input waits: typing into a
-    // box or starting another task must not run in the middle of this one.
-    QApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    return !(dialog_ && dialog_->wasCanceled());
+    start_ = timing_.Now();
+    step_.start();
+    look_.start();
 }
 
-void TLongTask::ShowDialog(double share)
+void TLongTask::Stop()
 {
+    if (std::exchange(stopped_, true))
+        return;
+    Wake();
+}
+
+void TLongTask::Wake()
+{
+    if (ended_)
+        return;
+    waiting_ = false;
+    if (!step_.isActive())
+        step_.start();
+}
+
+void TLongTask::RunStep()
+{
+    if (ended_ || waiting_)
+        return;
+    TStep next = TStep::Done;
+    try {
+        next = Step(timing_.Now() + timing_.EventInterval);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    switch (next) {
+    case TStep::More:
+        step_.start();
+        break;
+    case TStep::Wait:
+        waiting_ = true;
+        break;
+    case TStep::Done:
+        End();
+        return;
+    }
+    Look();
+}
+
+void TLongTask::End()
+{
+    ended_ = true;
+    step_.stop();
+    look_.stop();
+    // The dialog goes before anything the end shows, an error box say.
+    dialog_.reset();
+    emit Ended();
+}
+
+void TLongTask::Look()
+{
+    if (ended_)
+        return;
+    try {
+        if (!dialog_) {
+            if (timing_.Now() - start_ < timing_.DialogDelay)
+                return;
+            ShowDialog();
+        }
+        dialog_->setLabelText(Label());
+        const double share = Share();
+        if (share >= 0)
+            dialog_->setValue(static_cast<int>(share * BarSteps));
+    } catch (...) {
+        failure_ = std::current_exception();
+        End();
+    }
+}
+
+void TLongTask::ShowDialog()
+{
+    const double share = Share();
     dialog_ = std::make_unique<QProgressDialog>(&window_);
-    dialog_->setWindowModality(Qt::WindowModal);
+    // Not modal: a window blocked by a modal one never hears that the user
+    // closed it, and the window itself keeps out of the task's way.
+    dialog_->setWindowModality(Qt::NonModal);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
     dialog_->setMinimumDuration(0);
@@ -44,12 +112,8 @@ void TLongTask::ShowDialog(double share)
     // Without a size, the bar only shows that the task goes on.
     dialog_->setRange(0, share >= 0 ? BarSteps : 0);
     dialog_->setMinimumWidth(dialog_->fontMetrics().averageCharWidth() * 48);
+    connect(dialog_.get(), &QProgressDialog::canceled, this, &TLongTask::Stop);
     dialog_->show();
-}
-
-void TLongTask::ShowDone(double share, const std::function<QString()>& label)
-{
-    dialog_->setLabelText(label());
-    if (share >= 0)
-        dialog_->setValue(static_cast<int>(share * BarSteps));
+    // In front with the keyboard, so that Escape reaches it.
+    dialog_->activateWindow();
 }

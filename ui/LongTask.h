@@ -1,50 +1,93 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
 class QProgressDialog;
 class QWidget;
 
-// When a long task shows its progress and lets the window paint, and the
-// clock it goes by, which a test may replace to decide what time has passed.
+// When a long task shows its progress and how long each of its steps may
+// hold the window, and the clock it goes by, which a test may replace to
+// decide what time has passed.
 struct TLongTaskTiming {
     using TClock = std::chrono::steady_clock;
     // How long a task runs before it shows its progress.
     std::chrono::milliseconds DialogDelay {500};
-    // How often the window gets to paint, and the dialog to answer.
+    // How long one step may keep the window from painting and answering.
     std::chrono::milliseconds EventInterval {40};
     std::function<TClock::time_point()> Now = TClock::now;
 };
 
-// A task that runs inside the window's thread, such as a load or a search
-// through large boxes. It lets the window paint now and then, and once it
-// has run for a moment it shows over the window how far it has got, with a
-// button that stops it.
-class TLongTask {
+// A task of the window, such as a load or a search through large boxes,
+// that the window's own event loop drives a step at a time: between two
+// steps the window paints and takes requests. Once it has run for a moment
+// it shows, over the window, how far it has got, with a button (and Escape)
+// that stops it. It never runs an event loop of its own.
+class TLongTask : public QObject {
+    Q_OBJECT
+
 public:
-    explicit TLongTask(QWidget& window, TLongTaskTiming timing = {});
-    ~TLongTask();
+    // A child of the window, which it shows its dialog over.
+    TLongTask(QWidget& window, TLongTaskTiming timing);
+    // Stops the work where it stands; nothing is told.
+    ~TLongTask() override;
     TLongTask(const TLongTask&) = delete;
     TLongTask& operator=(const TLongTask&) = delete;
 
-    // Asked often while the task runs: `share` is the part done, below 0
-    // when not known; `label` says what is being done, asked only when
-    // shown. False once the user has stopped the task.
-    bool Continue(double share, const std::function<QString()>& label);
+    // Starts the steps; Ended comes once, when the work is done, has been
+    // stopped or has failed. It comes from inside a step: whoever deletes
+    // the task on it hears it through a queued connection.
+    void Start();
+    // Asks the work to stop where it stands, as the dialog's button does.
+    void Stop();
+    bool Stopped() const { return stopped_; }
+    // What the work failed with, once it has ended; null when it did not.
+    std::exception_ptr Failure() const { return failure_; }
+
+signals:
+    void Ended();
+
+protected:
+    using TClock = TLongTaskTiming::TClock;
+    enum class TStep {
+        More, // call again soon
+        Wait, // call again once Wake() has been called
+        Done,
+    };
+    // Does a share of the work, until `until` at the latest; once Stopped()
+    // it ends as soon as what it has done is in place. An exception ends
+    // the task as failed.
+    virtual TStep Step(TClock::time_point until) = 0;
+    // The part done, below 0 when not known.
+    virtual double Share() const = 0;
+    // What is being done, for the dialog.
+    virtual QString Label() const = 0;
+    // The task's clock.
+    TClock::time_point Now() const { return timing_.Now(); }
+    // Asks for a step after one that returned Wait. Call it on the window's
+    // thread; another thread posts it (QMetaObject::invokeMethod).
+    Q_INVOKABLE void Wake();
 
 private:
-    using TClock = TLongTaskTiming::TClock;
-
-    void ShowDialog(double share);
-    void ShowDone(double share, const std::function<QString()>& label);
+    void RunStep();
+    void Look();
+    void End();
+    void ShowDialog();
 
     QWidget& window_;
     TLongTaskTiming timing_;
     TClock::time_point start_;
-    TClock::time_point lastEvents_;
+    QTimer step_; // once, at the next turn of the event loop
+    QTimer look_; // now and then, for the dialog
     std::unique_ptr<QProgressDialog> dialog_;
+    std::exception_ptr failure_;
+    bool stopped_ = false;
+    bool waiting_ = false;
+    bool ended_ = false;
 };

@@ -463,14 +463,27 @@ std::size_t Utf8Length(QStringView text)
 }
 } // namespace
 
-std::optional<TMemo::TFound> TMemo::Find(
-    const QString& text, bool matchCase, bool down, const std::function<bool(double share)>& going)
+TMemo::TSearch TMemo::StartSearch(const QString& text, bool matchCase, bool down) const
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    TSearch search;
+    search.Text = text;
+    search.MatchCase = matchCase;
+    search.Down = down;
+    search.From = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
+    search.Next = search.From;
+    search.Ended = text.isEmpty();
+    return search;
+}
+
+void TMemo::SearchOn(TSearch& search, const std::function<bool()>& more) const
+{
+    const Qt::CaseSensitivity sensitivity = search.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString& text = search.Text;
+    // Nothing may change the box during a search, but should it have, the
+    // search goes on within the text the box holds now.
     const std::intptr_t length = Call(SCI_GETLENGTH);
-    const std::intptr_t from = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
+    const std::intptr_t from = std::min(search.From, length);
+    search.Next = std::min(search.Next, length);
     // Pieces overlap by more than the bytes of any match: a character takes
     // at most four of them for each UTF-16 unit of the text.
     const auto overlap = static_cast<std::intptr_t>(4 * text.size());
@@ -481,34 +494,42 @@ std::optional<TMemo::TFound> TMemo::Find(
         const auto* bytes = reinterpret_cast<const char*>(
             Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
         const QString piece = QString::fromUtf8(bytes, end - start);
-        const qsizetype at =
-            down ? piece.indexOf(text, 0, sensitivity) : piece.lastIndexOf(text, -1, sensitivity);
+        const qsizetype at = search.Down ? piece.indexOf(text, 0, sensitivity)
+                                         : piece.lastIndexOf(text, -1, sensitivity);
         if (at < 0)
             return std::nullopt;
         const std::size_t first = static_cast<std::size_t>(start) + Utf8Length(QStringView(piece).left(at));
         return TFound {first, first + Utf8Length(QStringView(piece).mid(at, text.size()))};
     };
-    if (down) {
-        for (std::intptr_t start = from; start < length;) {
-            const std::intptr_t next = CharacterStart(std::min(length, start + SearchPiece));
-            if (auto found = searchIn(start, CharacterStart(std::min(length, next + overlap))))
-                return found;
-            if (next <= start ||
-                !going(static_cast<double>(next - from) / static_cast<double>(length - from)))
-                break;
-            start = next;
+    while (!search.Ended) {
+        std::intptr_t next = 0;
+        if (search.Down) {
+            const std::intptr_t start = search.Next;
+            next = CharacterStart(std::min(length, start + SearchPiece));
+            if (start < length)
+                search.Found = searchIn(start, CharacterStart(std::min(length, next + overlap)));
+            search.Ended = search.Found || next <= start;
+        } else {
+            const std::intptr_t end = search.Next;
+            next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
+            if (end > 0)
+                search.Found = searchIn(next, CharacterStart(std::min(from, end + overlap)));
+            search.Ended = search.Found || next >= end;
         }
-    } else {
-        for (std::intptr_t end = from; end > 0;) {
-            const std::intptr_t next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
-            if (auto found = searchIn(next, CharacterStart(std::min(from, end + overlap))))
-                return found;
-            if (next >= end || !going(static_cast<double>(from - next) / static_cast<double>(from)))
-                break;
-            end = next;
-        }
+        search.Next = next;
+        if (!search.Ended && !more())
+            return;
     }
-    return std::nullopt;
+}
+
+double TMemo::SearchShare(const TSearch& search) const
+{
+    const auto length = static_cast<double>(Call(SCI_GETLENGTH));
+    const auto from = static_cast<double>(search.From);
+    const auto next = static_cast<double>(search.Next);
+    if (search.Down)
+        return length > from ? std::clamp((next - from) / (length - from), 0.0, 1.0) : 1.0;
+    return from > 0 ? std::clamp((from - next) / from, 0.0, 1.0) : 1.0;
 }
 
 void TMemo::Select(const TFound& found)

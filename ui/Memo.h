@@ -2,6 +2,7 @@
 
 #include "MemoLines.h"
 
+#include <QString>
 #include <Qsci/qsciscintilla.h>
 
 #include <array>
@@ -77,12 +78,24 @@ public:
         std::size_t Start;
         std::size_t End;
     };
-    // Looks for `text`, as the box shows it, from the selection
-    // towards the end of the box (down) or its start, a piece at a time;
-    // `going` hears the part searched after each piece and may stop the
-    // search by returning false.
-    std::optional<TFound> Find(
-        const QString& text, bool matchCase, bool down, const std::function<bool(double share)>& going);
+    // A search for `text`, as the box shows it, from the selection towards
+    // the end of the box (down) or its start, made a piece at a time so that
+    // a long one can let the window go on between pieces.
+    struct TSearch {
+        QString Text;
+        bool MatchCase = false;
+        bool Down = true;
+        std::intptr_t From = 0; // where it started
+        std::intptr_t Next = 0; // where the next piece starts (down) or ends (up)
+        bool Ended = false;
+        std::optional<TFound> Found;
+    };
+    TSearch StartSearch(const QString& text, bool matchCase, bool down) const;
+    // Searches on, a piece at a time, until it ends or `more`, asked after
+    // each piece, says to stop for now.
+    void SearchOn(TSearch& search, const std::function<bool()>& more) const;
+    // The part of the search made so far.
+    double SearchShare(const TSearch& search) const;
     // Selects what was found, the caret at its end, and scrolls to it.
     void Select(const TFound& found);
 

@@ -4,13 +4,14 @@
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
-#include "LinesUpdate.h"
 #include "LinkedBoxes.h"
-#include "LoadProgress.h"
+#include "LoadTask.h"
 #include "LongTask.h"
 #include "Memo.h"
+#include "SearchTask.h"
 #include "ui_Unit1.h"
 
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -49,28 +50,18 @@ QString DraggedFile(const QMimeData* data)
 }
 } // namespace
 
-// Marks the window busy for one load, however the load ends. What asked for
-// a load meanwhile runs after this one has gone back to the event loop, not
-// inside it.
-class TLoadScope {
+// Marks a request as under way in this call stack, a modal dialog it opens
+// included; once none is, the window resumes what waited.
+class TRequestScope {
 public:
-    explicit TLoadScope(TForm1& form) : form_(form)
+    explicit TRequestScope(TForm1& form) : form_(form) { ++form_.requests_; }
+    ~TRequestScope()
     {
-        form_.loading_ = true;
-        form_.linked_->BeginLoad();
+        --form_.requests_;
+        form_.Resume();
     }
-    ~TLoadScope()
-    {
-        form_.linked_->EndLoad();
-        form_.loading_ = false;
-        if (form_.waiting_)
-            QMetaObject::invokeMethod(&form_, std::exchange(form_.waiting_, {}), Qt::QueuedConnection);
-        // One look at the file for all the changes made while it loaded.
-        if (std::exchange(form_.changedDuringLoad_, false))
-            QMetaObject::invokeMethod(form_.follower_, &TFileFollower::CheckNow, Qt::QueuedConnection);
-    }
-    TLoadScope(const TLoadScope&) = delete;
-    TLoadScope& operator=(const TLoadScope&) = delete;
+    TRequestScope(const TRequestScope&) = delete;
+    TRequestScope& operator=(const TRequestScope&) = delete;
 
 private:
     TForm1& form_;
@@ -92,7 +83,7 @@ TForm1::TForm1(QWidget* parent)
     Memo3 = ui_->Memo3;
     linked_ = new TLinkedBoxes(this, {Memo1, Memo2, Memo3});
     follower_ = new TFileFollower(this);
-    connect(follower_, &TFileFollower::Changed, this, &TForm1::FileChanged);
+    connect(follower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::FileChanged}); });
     searched_ = Memo1;
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
@@ -130,63 +121,149 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+TBusy TForm1::BusyWith() const
+{
+    if (requests_ > 0)
+        return TBusy::Dialog;
+    return task_ ? TBusy::Task : TBusy::Idle;
+}
+
+bool TForm1::Busy() const
+{
+    return BusyWith() != TBusy::Idle || resuming_ || waiting_ || changed_ || closing_;
+}
+
+TDecision TForm1::Ask(const TRequest& request)
+{
+    const TDecision decision = Decide(request.Kind, BusyWith());
+    try {
+        switch (decision) {
+        case TDecision::Replace:
+            DropTask();
+            [[fallthrough]];
+        case TDecision::Run: {
+            const TRequestScope scope(*this);
+            Run(request);
+            break;
+        }
+        case TDecision::Wait:
+            if (request.Kind == TRequest::Close)
+                closing_ = true;
+            else
+                waiting_ = request;
+            break;
+        case TDecision::Note:
+            changed_ = true;
+            break;
+        }
+    } catch (...) {
+        // The box belongs to the request: what comes meanwhile waits.
+        const TRequestScope scope(*this);
+        TApplication::HandleException();
+    }
+    return decision;
+}
+
+void TForm1::Run(const TRequest& request)
+{
+    switch (request.Kind) {
+    case TRequest::Open:
+        if (OpenDialog1.Execute())
+            StartLoad(ToPath(OpenDialog1.FileName), OpenDialog1.FileName);
+        break;
+    case TRequest::LoadFile:
+        StartLoad(request.File, request.ShownName);
+        break;
+    case TRequest::Reload:
+        StartReload();
+        break;
+    case TRequest::FileChanged:
+        // What the user typed stays until they ask for the file themselves.
+        if (!linked_->Typed())
+            StartReload();
+        break;
+    case TRequest::ShowFind:
+        if (find_ == nullptr) {
+            find_ = new TFindDialog(this);
+            connect(find_, &TFindDialog::FindNext, this, [this] { Ask({TRequest::Find, {}, {}, find_->Search()}); });
+        }
+        find_->Open();
+        break;
+    case TRequest::FindNext:
+        FindAgain(true);
+        break;
+    case TRequest::FindPrevious:
+        FindAgain(false);
+        break;
+    case TRequest::Find:
+        StartFind(request.Search);
+        break;
+    case TRequest::Close:
+        // Nothing of before runs after a close.
+        waiting_.reset();
+        changed_ = false;
+        break;
+    }
+}
+
 void TForm1::Button1Click()
 {
-    if (loading_) {
-        waiting_ = [this] { Button1Click(); };
-        return;
-    }
-    if (!OpenDialog1.Execute())
-        return;
-    LoadFile(ToPath(OpenDialog1.FileName), OpenDialog1.FileName);
+    Ask({TRequest::Open});
 }
 
 void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& shownName)
 {
-    if (loading_) {
-        waiting_ = [this, fileName, shownName] { LoadFile(fileName, shownName); };
-        return;
-    }
-    const TLoadScope loading(*this);
-    // Every load comes through here from a signal, a queued call or main(),
-    // and an exception that unwound through Qt would leave its state
-    // half-done (a button still pressed, an event not accepted). The box
-    // comes up while the window is still busy, so a request made meanwhile
-    // waits until it is closed.
-    try {
-        ListIntoBoxes(fileName, shownName);
-    } catch (...) {
-        TApplication::HandleException();
-    }
+    Ask({TRequest::LoadFile, fileName, shownName});
 }
 
-void TForm1::ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName)
+void TForm1::Reload()
 {
+    Ask({TRequest::Reload});
+}
+
+void TForm1::ShowFind()
+{
+    Ask({TRequest::ShowFind});
+}
+
+void TForm1::FindNext()
+{
+    Ask({TRequest::FindNext});
+}
+
+void TForm1::FindPrevious()
+{
+    Ask({TRequest::FindPrevious});
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    const TDecision decision = Ask({TRequest::Close});
+    event->setAccepted(decision == TDecision::Run || decision == TDecision::Replace);
+}
+
+void TForm1::StartLoad(
+    const std::filesystem::path& fileName, const QString& shownName, std::function<void()> then)
+{
+    // Before the reading starts, so that a change made during it is told.
+    follower_->Follow(fileName, shownName);
+    auto task = std::make_unique<TLoadTask>(*this, LongTaskTiming, shownName,
+        std::array<TMemo*, 3> {Memo1, Memo2, Memo3},
+        [this, fileName](TConfigListing& listing, TReadProgress& progress) {
+            ListFile(listing, fileName, progress);
+        });
     OpenDialog1.FileName = shownName;
     shownFile_ = fileName;
     shownName_ = shownName;
-    follower_->Follow(fileName, shownName);
-    Memo1->Lines.Clear();
-    Memo2->Lines.Clear();
-    Memo3->Lines.Clear();
-    TLinesUpdate raw(Memo1->Lines);
-    TLinesUpdate addresses(Memo2->Lines);
-    TLinesUpdate data(Memo3->Lines);
-    // The progress, and its dialog, go before the boxes get their last lines.
-    {
-        TLoadProgress progress(
-            *this, shownName,
-            [this](double share) {
-                for (TMemo* memo : {Memo1, Memo2, Memo3})
-                    memo->Lines.Flush(share);
-            },
-            LongTaskTiming);
-        TConfigListing listing {Memo1->Lines, Memo2->Lines, Memo3->Lines, &linked_->Links()};
-        ListFile(listing, fileName, progress);
+    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+        memo->Lines.Clear();
+        memo->AnnounceText();
     }
-    raw.End();
-    addresses.End();
-    data.End();
+    linked_->BeginLoad();
+    load_ = task.get();
+    then_ = std::move(then);
+    task_ = std::move(task);
+    Begin();
 }
 
 void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
@@ -194,91 +271,147 @@ void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& file
     listing.ListFile(fileName, &progress);
 }
 
-void TForm1::Reload()
+void TForm1::StartReload()
 {
-    if (loading_) {
-        waiting_ = [this] { Reload(); };
-        return;
-    }
     if (shownName_.isEmpty())
         return;
     const std::array<TMemo*, 3> boxes {Memo1, Memo2, Memo3};
     std::array<std::optional<TLinkedBoxes::TPlace>, 3> places;
     for (std::size_t box = 0; box < boxes.size(); ++box)
         places[box] = linked_->PlaceOf(boxes[box]);
-    LoadFile(shownFile_, shownName_);
-    for (std::size_t box = 0; box < boxes.size(); ++box) {
-        if (places[box])
-            linked_->Restore(boxes[box], *places[box]);
-    }
-    // Marked again, but each box stays where it was put back.
-    if (searched_->hasFocus())
-        linked_->Follow(searched_, false);
-}
-
-void TForm1::FileChanged()
-{
-    if (loading_) {
-        changedDuringLoad_ = true;
-        return;
-    }
-    // What the user typed stays until they ask for the file themselves.
-    if (linked_->Typed())
-        return;
-    Reload();
-}
-
-void TForm1::ShowFind()
-{
-    if (find_ == nullptr) {
-        find_ = new TFindDialog(this);
-        connect(find_, &TFindDialog::FindNext, this, [this] { Find(find_->Search()); });
-    }
-    find_->Open();
-}
-
-void TForm1::FindNext()
-{
-    FindAgain(true);
-}
-
-void TForm1::FindPrevious()
-{
-    FindAgain(false);
+    StartLoad(shownFile_, shownName_, [this, boxes, places] {
+        for (std::size_t box = 0; box < boxes.size(); ++box) {
+            if (places[box])
+                linked_->Restore(boxes[box], *places[box]);
+        }
+        // Marked again, but each box stays where it was put back.
+        if (searched_->hasFocus())
+            linked_->Follow(searched_, false);
+    });
 }
 
 void TForm1::FindAgain(bool down)
 {
     if (!lastSearch_) {
-        ShowFind();
+        Run({TRequest::ShowFind});
         return;
     }
     TSearch search = *lastSearch_;
     search.Down = down;
-    Find(search);
+    StartFind(search);
 }
 
-void TForm1::Find(const TSearch& search)
+void TForm1::StartFind(const TSearch& search)
 {
-    if (search.Text.isEmpty() || loading_)
+    if (search.Text.isEmpty())
         return;
     lastSearch_ = std::make_unique<TSearch>(search);
-    std::optional<TMemo::TFound> found;
-    {
-        TLongTask task(*this, LongTaskTiming);
-        found = searched_->Find(search.Text, search.MatchCase, search.Down, [&](double share) {
-            return task.Continue(
-                share, [&] { return QStringLiteral("Recherche de « %1 »").arg(search.Text); });
-        });
+    TMemo* box = searched_;
+    auto task = std::make_unique<TSearchTask>(
+        *this, LongTaskTiming, *box, search.Text, search.MatchCase, search.Down);
+    TSearchTask* searching = task.get();
+    then_ = [this, box, searching, text = search.Text] {
+        if (const auto found = searching->Found()) {
+            box->Select(*found);
+            linked_->Follow(box);
+            return;
+        }
+        // The user who stopped it knows.
+        if (searching->Stopped())
+            return;
+        QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
+        QMessageBox::information(
+            over, QCoreApplication::applicationName(), QStringLiteral("Impossible de trouver « %1 ».").arg(text));
+    };
+    task_ = std::move(task);
+    Begin();
+}
+
+void TForm1::Begin()
+{
+    // Queued, since the end is heard from inside the task's last step; by
+    // then a request may have replaced the task, which then says nothing.
+    connect(
+        task_.get(), &TLongTask::Ended, this,
+        [this, task = ++tasks_] {
+            if (task == tasks_ && task_)
+                TaskEnded();
+        },
+        Qt::QueuedConnection);
+    Working(true);
+    task_->Start();
+}
+
+void TForm1::TaskEnded()
+{
+    const TRequestScope scope(*this);
+    const std::unique_ptr<TLongTask> task = std::move(task_);
+    TLoadTask* load = std::exchange(load_, nullptr);
+    const auto then = std::exchange(then_, {});
+    try {
+        if (load != nullptr) {
+            linked_->Links() = load->TakeLinks();
+            linked_->EndLoad();
+            for (TMemo* memo : {Memo1, Memo2, Memo3})
+                memo->AnnounceText();
+        }
+        Working(false);
+        if (task->Failure())
+            std::rethrow_exception(task->Failure());
+        if (then)
+            then();
+    } catch (...) {
+        TApplication::HandleException();
     }
-    if (found) {
-        searched_->Select(*found);
-        linked_->Follow(searched_);
+}
+
+void TForm1::DropTask()
+{
+    if (!task_)
+        return;
+    ++tasks_;
+    task_.reset();
+    then_ = {};
+    if (std::exchange(load_, nullptr) != nullptr)
+        linked_->EndLoad();
+    Working(false);
+}
+
+void TForm1::Resume()
+{
+    if (BusyWith() != TBusy::Idle)
+        return;
+    if (!closing_ && !waiting_ && !changed_) {
+        emit Idle();
         return;
     }
-    QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
-    QMessageBox::information(over, QCoreApplication::applicationName(),
-        QStringLiteral("Impossible de trouver « %1 ».").arg(search.Text));
+    if (std::exchange(resuming_, true))
+        return;
+    // From the event loop, not from inside the end of what came before.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            resuming_ = false;
+            if (BusyWith() != TBusy::Idle)
+                return;
+            if (std::exchange(closing_, false)) {
+                close();
+                return;
+            }
+            if (auto request = std::exchange(waiting_, std::nullopt))
+                Ask(*request);
+            // One look at the file for all the changes made meanwhile.
+            if (std::exchange(changed_, false))
+                follower_->CheckNow();
+            Resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::Working(bool working)
+{
+    for (TMemo* memo : {Memo2, Memo3})
+        memo->setReadOnly(working);
 }
 
 bool TForm1::TakeDrop(QDropEvent* event)
@@ -294,7 +427,7 @@ bool TForm1::TakeDrop(QDropEvent* event)
         // After the drop has returned, so that the program the file came
         // from is not kept waiting while the file loads.
         QMetaObject::invokeMethod(
-            this, [this, file] { LoadFile(ToPath(file), file); }, Qt::QueuedConnection);
+            this, [this, file] { Ask({TRequest::LoadFile, ToPath(file), file}); }, Qt::QueuedConnection);
     }
     return true;
 }

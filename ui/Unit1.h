@@ -2,22 +2,25 @@
 
 #include "LongTask.h"
 #include "OpenDialog.h"
+#include "Request.h"
 
 #include <QWidget>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QPushButton;
 class TFileFollower;
 class TFindDialog;
+class TLoadTask;
 class TLinkedBoxes;
 class TMemo;
-struct TSearch;
 class TReadProgress;
 struct TConfigListing;
 
@@ -40,12 +43,21 @@ public:
     TMemo* Memo2;
     TMemo* Memo3;
 
+    // The window's one door: every way in (the button, the keys, a drop,
+    // the command line, the find dialog, the followed file, a close) hands
+    // its request here. Runs it now when the window is idle; otherwise the
+    // rule in Request.h says what becomes of it. Throws nothing: a failure
+    // shows in the error box and the window goes on.
+    // Returns what became of it.
+    TDecision Ask(const TRequest& request);
+    // Whether a request is under way, or one waits to run: a load or a
+    // search, a dialog it opened, or what comes after them.
+    bool Busy() const;
+
     // Loads a file as the dialog does after a choice, and offers it in the
     // dialog next time. On Linux `fileName` holds the bytes the system gave,
-    // which need not be UTF-8; `shownName` is how the dialog shows it.
-    // Asked during a load, it waits until that load has ended, as the
-    // button and the Open key do. A load that fails shows its error in a box
-    // and keeps what it had listed; nothing is thrown to the caller.
+    // which need not be UTF-8; `shownName` is how the dialog shows it. The
+    // load runs from the event loop; see Ask.
     void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
 
     // The find dialog, once it has been opened.
@@ -54,6 +66,10 @@ public:
     TFileFollower& Follower() { return *follower_; }
     // When a load or a search shows its progress; tests give it a clock.
     TLongTaskTiming LongTaskTiming;
+
+signals:
+    // Nothing is under way any more, and nothing waits.
+    void Idle();
 
 public slots:
     void Button1Click();
@@ -68,30 +84,44 @@ public slots:
     void Reload();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Does what a request asks, once the door has let it in. A load or a
+    // search starts here and goes on from the event loop.
+    virtual void Run(const TRequest& request);
     // The pass over the chosen file, apart so that a test can make it fail
-    // or slow it down.
+    // or slow it down. It runs on the load's reading thread and must touch
+    // no widget.
     virtual void ListFile(
         TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress);
 
 private:
-    friend class TLoadScope;
+    friend class TRequestScope;
 
-    // The load itself: clears the boxes and lists the file into them.
-    void ListIntoBoxes(const std::filesystem::path& fileName, const QString& shownName);
-
+    TBusy BusyWith() const;
+    // Starts a load of the file into the emptied boxes; `then` runs once it
+    // has ended, unless it failed or was replaced.
+    void StartLoad(const std::filesystem::path& fileName, const QString& shownName,
+        std::function<void()> then = {});
     // Looks in the box that last had the focus, Memo1 when none had, and
     // selects the match or says that there is none.
-    void Find(const TSearch& search);
-    // Without the dialog: the last search's text and case, up or down.
+    void StartFind(const TSearch& search);
     void FindAgain(bool down);
-    // A change of the shown file, told once it has settled: reloaded unless
-    // a load runs (then after it) or the user has typed into a box.
-    void FileChanged();
+    void StartReload();
+    // Starts task_, whose request's ending is then_.
+    void Begin();
+    // Hears the running task's end, and does what comes after it.
+    void TaskEnded();
+    // Stops the running task without its ending: a request has replaced it.
+    void DropTask();
+    // Once nothing is under way: what waited, a look at the file, a close.
+    void Resume();
+    // The boxes take no typing while a load or a search works on them.
+    void Working(bool working);
 
     // Accepts or refuses a drag on the window or a box, and loads on a drop.
     bool TakeDrop(QDropEvent* event);
@@ -105,9 +135,14 @@ private:
     // The file shown, as the last load was asked for it.
     std::filesystem::path shownFile_;
     QString shownName_;
-    bool loading_ = false;
-    bool changedDuringLoad_ = false;
-    // What was asked for during a load, to run once it has ended; the
-    // latest request wins.
-    std::function<void()> waiting_;
+
+    std::unique_ptr<TLongTask> task_; // the load or the search under way
+    TLoadTask* load_ = nullptr; // task_, when it is a load
+    unsigned tasks_ = 0; // tasks started or dropped, to tell the running one's end from others
+    std::function<void()> then_; // what the task's request does once it has ended
+    int requests_ = 0; // requests under way in this call stack (a modal dialog's)
+    std::optional<TRequest> waiting_;
+    bool changed_ = false; // the file changed while the window was busy
+    bool closing_ = false; // a close waits for a dialog
+    bool resuming_ = false; // Resume has been posted
 };

@@ -2,6 +2,7 @@
 
 // The ways a user asks the window for a file, for the window tests (they
 // need Qt's test library, which the benchmark does not link).
+#include "OpenDialog.h"
 #include "Unit1.h"
 #include "support/WindowDriver.h"
 
@@ -11,7 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
-enum class TWayIn { Button, OpenKey, Drop };
+enum class TWayIn { Button, OpenKey, Drop, CommandLine };
 Q_DECLARE_METATYPE(TWayIn)
 
 // Whether the target took a drag as it entered, and then its drop.
@@ -33,11 +34,20 @@ inline TDragTaken DragAndDrop(QWidget* target, const QMimeData& data)
     return {enter.isAccepted(), drop.isAccepted()};
 }
 
+// Drops one local file on `target`.
+inline void DropFile(QWidget* target, const QString& name)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(name)});
+    DragAndDrop(target, data);
+}
+
 // Asks the window to load `name` the given way: a click on the button or
-// the Open key, with the file dialog answered, or the file dropped on the
-// window. Returns once the load has run, or has been put off by one under
-// way, as it does for a user: a drop loads from the event loop once it has
-// returned, and that one posted call is delivered here.
+// the Open key, with the file dialog answered, the file dropped on the
+// window, or named on the command line as main() hands it over. Returns once
+// the window has the request; the load itself runs from the event loop
+// (WaitUntilIdle). A drop asks from the event loop once it has returned, and
+// that one posted call is delivered here.
 inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
 {
     switch (way) {
@@ -48,22 +58,28 @@ inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
     }
     case TWayIn::OpenKey: {
         // The key works from anywhere in the window, but only in the active one.
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!Activate(form))
             return;
         const auto answer = WhenFileDialog(name);
         QWidget* focus = QApplication::focusWidget();
         QTest::keySequence(focus != nullptr ? focus : &form, QKeySequence::Open);
         break;
     }
-    case TWayIn::Drop: {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(name)});
-        DragAndDrop(&form, data);
+    case TWayIn::Drop:
+        DropFile(&form, name);
         QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
         break;
+    case TWayIn::CommandLine:
+        form.LoadFile(ToPath(name), name);
+        break;
     }
-    }
+}
+
+// The same, then waits until the load, and whatever it made wait, has run.
+[[nodiscard]] inline bool LoadThrough(TForm1& form, TWayIn way, const QString& name)
+{
+    RequestLoad(form, way, name);
+    return WaitUntilIdle(form);
 }
 
 // For a row's name.
@@ -76,8 +92,10 @@ inline const char* WayInName(TWayIn way)
         return "Open key";
     case TWayIn::Drop:
         return "drop";
+    case TWayIn::CommandLine:
+        return "command line";
     }
     return "";
 }
 
-constexpr TWayIn WaysIn[] = {TWayIn::Button, TWayIn::OpenKey, TWayIn::Drop};
+constexpr TWayIn WaysIn[] = {TWayIn::Button, TWayIn::OpenKey, TWayIn::Drop, TWayIn::CommandLine};

@@ -1,9 +1,12 @@
 #pragma once
 
 // Drives the window from outside, as a user would, for the window tests and
-// the window benchmark. Their mains set Qt::AA_DontUseNativeDialogs, so the
-// file dialog is Qt's own and can be answered here.
+// the window benchmark: one way to answer a window that comes up, and one to
+// wait until the window has done what it was asked. Their mains set
+// Qt::AA_DontUseNativeDialogs, so the file dialog is Qt's own and can be
+// answered here.
 #include "Memo.h"
+#include "Unit1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,11 +15,17 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <QtWidgets/qtestsupport_widgets.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 // Shows a window and waits until it is on the screen, as a test needs it.
 [[nodiscard]] inline bool ShowAndWait(QWidget& window)
@@ -35,24 +44,62 @@
     return QTest::qWaitForWindowActive(&window);
 }
 
-// Watches for a modal window of type T to come up, then hands it to
-// `answer`. The click that opens the window blocks until it closes, so the
-// answer is set up before the click. Watching stops when the returned timer
-// goes, so no answer outlives the scope that set it.
-template<typename T>
-[[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(T*)> answer, int intervalMs = 10)
-{
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(intervalMs);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answer] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            answer(window);
+// Answers each window of type T that comes up while it lives, or only the
+// first one, and counts them: a file dialog, a message box, the progress
+// dialog. A modal window blocks the call that shows it, so the answer is set
+// up before that call. An answer that returns false is asked again a moment
+// later with the same window, until it returns true or the window goes.
+template<typename T> class TWhenShown {
+public:
+    enum TTimes { Each, Once };
+
+    template<typename TAnswer>
+    explicit TWhenShown(TAnswer answer, TTimes times = Each, int intervalMs = 10) : times_(times)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<TAnswer, T*>>)
+            answer_ = [answer](T* window) {
+                answer(window);
+                return true;
+            };
+        else
+            answer_ = answer;
+        timer_.setInterval(intervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    TWhenShown(const TWhenShown&) = delete;
+    TWhenShown& operator=(const TWhenShown&) = delete;
+
+    // The windows answered so far.
+    int Shown() const { return static_cast<int>(answered_.size()); }
+
+private:
+    void Look()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<T*>(widget);
+            if (window == nullptr || !window->isVisible() || Answered(window))
+                continue;
+            if (!answer_(window))
+                return;
+            answered_.emplace_back(window);
+            if (times_ == Once)
+                timer_.stop();
+            return;
         }
-    });
-    timer->start();
-    return timer;
-}
+    }
+
+    bool Answered(const T* window) const
+    {
+        return std::any_of(answered_.begin(), answered_.end(),
+            [window](const QPointer<T>& answered) { return answered.data() == window; });
+    }
+
+    std::function<bool(T*)> answer_;
+    TTimes times_;
+    QTimer timer_;
+    std::vector<QPointer<T>> answered_;
+};
 
 // Answers the next file dialog with `name`, as if it had been pasted into
 // the name field and Open pressed (accept() is a slot, but protected).
@@ -64,32 +111,56 @@ template<typename T>
 // is accepted anyway after a few seconds, for the test to fail on what was
 // loaded rather than hang. `seen`, if given, first sees the dialog as it is
 // found.
-[[nodiscard]] inline std::unique_ptr<QTimer> WhenFileDialog(
+[[nodiscard]] inline std::unique_ptr<TWhenShown<QFileDialog>> WhenFileDialog(
     const QString& name, int intervalMs = 10, std::function<void(QFileDialog*)> seen = {})
 {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(intervalMs);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), name, seen, tries = 0]() mutable {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        if (tries == 0 && seen)
-            seen(dialog);
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        if (field != nullptr && files != nullptr) {
-            files->selectionModel()->clear();
-            field->setText(name);
-        }
-        const QStringList chosen = dialog->selectedFiles();
-        const bool agrees = chosen.size() == 1 && QFileInfo(chosen.front()) == QFileInfo(name);
-        if (!agrees && ++tries < 300)
-            return;
-        timer->stop();
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    timer->start();
-    return timer;
+    return std::make_unique<TWhenShown<QFileDialog>>(
+        [name, seen, tries = 0](QFileDialog* dialog) mutable {
+            if (tries == 0 && seen)
+                seen(dialog);
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (field != nullptr && files != nullptr) {
+                files->selectionModel()->clear();
+                field->setText(name);
+            }
+            const QStringList chosen = dialog->selectedFiles();
+            const bool agrees = chosen.size() == 1 && QFileInfo(chosen.front()) == QFileInfo(name);
+            if (!agrees && ++tries < 300)
+                return false;
+            QMetaObject::invokeMethod(dialog, "accept");
+            return true;
+        },
+        TWhenShown<QFileDialog>::Once, intervalMs);
+}
+
+// Closes every message box that comes up while it lives, and notes its
+// text; `atEach` runs first, while the box is up.
+class TMessageBoxes {
+public:
+    explicit TMessageBoxes(std::function<void()> atEach = {})
+        : watch_([this, atEach](QMessageBox* box) {
+              LastText = box->text();
+              if (atEach)
+                  atEach();
+              box->close();
+          })
+    {
+    }
+
+    int Shown() const { return watch_.Shown(); }
+    QString LastText;
+
+private:
+    TWhenShown<QMessageBox> watch_;
+};
+
+// Waits until the window has nothing under way and nothing waiting: what a
+// request started from the event loop (a load, a search, what waited for
+// them) has run. False if it has not after `timeoutMs`.
+[[nodiscard]] inline bool WaitUntilIdle(const TForm1& form, int timeoutMs = 120000)
+{
+    return QTest::qWaitFor([&form] { return !form.Busy(); }, timeoutMs);
 }
 
 // A box's whole text as UTF-8, NUL bytes included; as a byte array, so that

@@ -3,10 +3,10 @@
 #include "Memo.h"
 #include "Unit1.h"
 
-#include "support/MessageBoxWatch.h"
 #include "support/TempDir.h"
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
 #include <QRegularExpression>
@@ -27,12 +27,12 @@ constexpr std::uintmax_t LineBytes = std::uintmax_t {8} * 1024 * 1024 * 1024;
 class TMemoryLimitTest : public QObject {
     Q_OBJECT
 
+private:
+    TWindowFixture kit_;
+
 private slots:
-    void init()
-    {
-        // Qt's word for an event that an exception left half-handled.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
-    }
+    void init() { QVERIFY(kit_.Init()); }
+    void cleanup() { QVERIFY(kit_.Cleanup()); }
 
     // The load ends with one error box, the boxes keep the line before, and
     // the window takes the very next request at once, the same way.
@@ -46,28 +46,27 @@ private slots:
     void LineLargerThanMemoryEndsTheLoadWithOneErrorBox()
     {
         QFETCH(TWayIn, way);
-        TTempDir dir;
+        const TTempDir& dir = *kit_.Dir;
         const auto huge = dir.Write("huge.cfg", "12 3F\r\n");
         // Sparse: no disk is used for the run of NUL bytes with no CR.
         std::filesystem::resize_file(huge, LineBytes);
         const auto normal = dir.Write("normal.cfg", "20 01\r\n");
 
-        TForm1 form;
-        QVERIFY(ShowAndWait(form));
-        const TMessageBoxWatch boxes;
+        TForm1& form = *kit_.Form;
+        const TMessageBoxes boxes;
 
-        RequestLoad(form, way, QString::fromStdString(huge.string()));
-        QCOMPARE(boxes.Shown, 1);
+        QVERIFY(LoadThrough(form, way, Name(huge)));
+        QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Mémoire insuffisante."));
         QCOMPARE(BoxText(form.Memo1), QByteArray("12 3F\n"));
         QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 12\n"));
         QCOMPARE(BoxText(form.Memo3), QByteArray("data = 3F\n"));
 
-        RequestLoad(form, way, QString::fromStdString(normal.string()));
+        QVERIFY(LoadThrough(form, way, Name(normal)));
         QCOMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
         QCOMPARE(BoxText(form.Memo2), QByteArray("adresse = 20\n"));
         QCOMPARE(BoxText(form.Memo3), QByteArray("data = 01\n"));
-        QCOMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.Shown(), 1);
     }
 };
 

@@ -7,9 +7,9 @@
 #include "ReadProgress.h"
 #include "Unit1.h"
 
-#include "support/MessageBoxWatch.h"
 #include "support/TempDir.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
 #include <QCheckBox>
@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -92,8 +93,9 @@ public:
         connect(&Follower(), &TFileFollower::Changed, this, [this] { ++Told; });
     }
 
-    int Loads = 0;
-    int Told = 0;
+    // Counted on the reading thread, and by the window.
+    std::atomic<int> Loads = 0;
+    std::atomic<int> Told = 0;
 
 protected:
     void ListFile(TConfigListing& listing, const fs::path& fileName, TReadProgress& progress) override
@@ -124,14 +126,14 @@ class TReadingTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TTempDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    TWindowFixture kit_;
 
+    // Writes the file and loads it as a user does; gives its name.
     QString Load(TForm1& form, const char* name, const std::string& bytes)
     {
-        const fs::path file = dir_->Write(name, bytes);
-        const QString shown = QString::fromStdString(file.string());
-        form.LoadFile(file, shown);
+        const QString shown = kit_.Write(name, bytes);
+        if (!::Load(form, shown))
+            QTest::qFail("the load did not end", __FILE__, __LINE__);
         return shown;
     }
 
@@ -145,32 +147,20 @@ private:
     // Opens the find dialog with Ctrl+F, fills it in and presses "Suivant".
     void FindWithDialog(const QString& text, bool matchCase, bool down)
     {
-        QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
-        TFindDialog* find = form_->FindDialog();
+        QTest::keyClick(kit_.Form.get(), Qt::Key_F, Qt::ControlModifier);
+        TFindDialog* find = kit_.Form->FindDialog();
         QVERIFY(find != nullptr && find->isVisible());
         // Typed keys cannot give letters above ASCII.
         find->TextEdit->setText(text);
         find->MatchCaseBox->setChecked(matchCase);
         (down ? find->DownButton : find->UpButton)->setChecked(true);
         QTest::mouseClick(find->NextButton, Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
     }
 
 private slots:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
-        dir_ = std::make_unique<TTempDir>();
-        form_ = std::make_unique<TForm1>();
-        QVERIFY(ShowAndWait(*form_));
-        QVERIFY(Activate(*form_));
-    }
-
-    void cleanup()
-    {
-        form_.reset();
-        dir_.reset();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void init() { QVERIFY(kit_.Init()); }
+    void cleanup() { QVERIFY(kit_.Cleanup()); }
 
     void CaretLinksTheSameLineInEachBox_data()
     {
@@ -216,58 +206,58 @@ private slots:
         QFETCH(QByteArray, raw);
         QFETCH(QByteArray, address);
         QFETCH(QByteArray, data);
-        Load(*form_, "every.cfg", EveryKind);
-        ExpectMarks(*form_, "", "", "");
-        place(form_->findChild<TMemo*>(box), row);
-        ExpectMarks(*form_, raw, address, data);
+        Load(*kit_.Form, "every.cfg", EveryKind);
+        ExpectMarks(*kit_.Form, "", "", "");
+        place(kit_.Form->findChild<TMemo*>(box), row);
+        ExpectMarks(*kit_.Form, raw, address, data);
     }
 
     void LinkedBoxesScrollJustEnoughToShowTheEntry()
     {
-        Load(*form_, "long.cfg", Numbered(300));
-        TMemo* memo1 = form_->Memo1;
+        Load(*kit_.Form, "long.cfg", Numbered(300));
+        TMemo* memo1 = kit_.Form->Memo1;
         CaretToRow(memo1, 0);
         QTest::keyClick(memo1, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(memo1, Qt::Key_Up); // the last line, above the empty row after it
-        ExpectMarks(*form_, "0299 99\n", "adresse = 0299\n", "data = 99\n");
-        for (TMemo* memo : {form_->Memo2, form_->Memo3}) {
+        ExpectMarks(*kit_.Form, "0299 99\n", "adresse = 0299\n", "data = 99\n");
+        for (TMemo* memo : {kit_.Form->Memo2, kit_.Form->Memo3}) {
             QVERIFY(Shows(memo, 299));
             // At the bottom of the box, not further.
             QCOMPARE(memo->FirstShownRow() + memo->RowsOnScreen(), std::size_t(300));
         }
         QTest::keyClick(memo1, Qt::Key_Home, Qt::ControlModifier);
-        ExpectMarks(*form_, "0000 00\n", "adresse = 0000\n", "data = 00\n");
-        QCOMPARE(form_->Memo2->FirstShownRow(), std::size_t(0));
-        QCOMPARE(form_->Memo3->FirstShownRow(), std::size_t(0));
+        ExpectMarks(*kit_.Form, "0000 00\n", "adresse = 0000\n", "data = 00\n");
+        QCOMPARE(kit_.Form->Memo2->FirstShownRow(), std::size_t(0));
+        QCOMPARE(kit_.Form->Memo3->FirstShownRow(), std::size_t(0));
 
         // An entry already in sight does not move its box.
-        CaretToRow(form_->Memo3, 150);
-        const std::size_t top = form_->Memo2->FirstShownRow();
-        QVERIFY(Shows(form_->Memo2, 150));
-        QTest::keyClick(form_->Memo3, Qt::Key_Up);
-        QCOMPARE(form_->Memo2->FirstShownRow(), top);
+        CaretToRow(kit_.Form->Memo3, 150);
+        const std::size_t top = kit_.Form->Memo2->FirstShownRow();
+        QVERIFY(Shows(kit_.Form->Memo2, 150));
+        QTest::keyClick(kit_.Form->Memo3, Qt::Key_Up);
+        QCOMPARE(kit_.Form->Memo2->FirstShownRow(), top);
     }
 
     void TypedBoxLeavesTheLinkUntilTheNextLoad()
     {
-        const QString name = Load(*form_, "every.cfg", EveryKind);
-        CaretToRow(form_->Memo2, 1);
-        ExpectMarks(*form_, "0002 B\nC\n", "adresse = 0002\n", "data = B\nC\n");
+        const QString name = Load(*kit_.Form, "every.cfg", EveryKind);
+        CaretToRow(kit_.Form->Memo2, 1);
+        ExpectMarks(*kit_.Form, "0002 B\nC\n", "adresse = 0002\n", "data = B\nC\n");
         // The caret is in a box without links now: nothing is marked.
-        QTest::keyClicks(form_->Memo2, QStringLiteral("x"));
-        ExpectMarks(*form_, "", "", "");
+        QTest::keyClicks(kit_.Form->Memo2, QStringLiteral("x"));
+        ExpectMarks(*kit_.Form, "", "", "");
         // The other two still link with each other, and the typed box
         // neither marks nor links.
-        CaretToRow(form_->Memo1, 5);
-        ExpectMarks(*form_, "0003 after\n", "", "data = after\n");
-        CaretToRow(form_->Memo3, 0);
-        ExpectMarks(*form_, "0001 AA\n", "", "data = AA\n");
-        CaretToRow(form_->Memo2, 0);
-        ExpectMarks(*form_, "", "", "");
+        CaretToRow(kit_.Form->Memo1, 5);
+        ExpectMarks(*kit_.Form, "0003 after\n", "", "data = after\n");
+        CaretToRow(kit_.Form->Memo3, 0);
+        ExpectMarks(*kit_.Form, "0001 AA\n", "", "data = AA\n");
+        CaretToRow(kit_.Form->Memo2, 0);
+        ExpectMarks(*kit_.Form, "", "", "");
 
-        form_->LoadFile(dir_->Path() / "every.cfg", name);
-        CaretToRow(form_->Memo2, 2);
-        ExpectMarks(*form_, "0003 after\n", "adresse = 0003\n", "data = after\n");
+        QVERIFY(::Load(*kit_.Form, name));
+        CaretToRow(kit_.Form->Memo2, 2);
+        ExpectMarks(*kit_.Form, "0003 after\n", "adresse = 0003\n", "data = after\n");
     }
 
     void Find_data()
@@ -304,22 +294,22 @@ private slots:
         QFETCH(bool, down);
         QFETCH(int, foundRow);
         QFETCH(QByteArray, found);
-        Load(*form_, "every.cfg", EveryKind + "0004 \xE9t\xE9\r\n");
-        TMemo* memo = form_->findChild<TMemo*>(box);
+        Load(*kit_.Form, "every.cfg", EveryKind + "0004 \xE9t\xE9\r\n");
+        TMemo* memo = kit_.Form->findChild<TMemo*>(box);
         CaretToRow(memo, row);
         const QString before = memo->selectedText();
         const long caret = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
 
-        TMessageBoxWatch boxes;
+        TMessageBoxes boxes;
         FindWithDialog(text, matchCase, down);
         if (foundRow < 0) {
-            QCOMPARE(boxes.Shown, 1);
+            QCOMPARE(boxes.Shown(), 1);
             QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « %1 ».").arg(text));
             QCOMPARE(memo->selectedText(), before);
             QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
             return;
         }
-        QCOMPARE(boxes.Shown, 0);
+        QCOMPARE(boxes.Shown(), 0);
         QCOMPARE(memo->selectedText().toUtf8(), found);
         QCOMPARE(memo->CaretRow(), static_cast<std::size_t>(foundRow));
         // The link marks the match's line.
@@ -328,37 +318,43 @@ private slots:
 
     void F3AndShiftF3RepeatTheLastSearch()
     {
-        Load(*form_, "long.cfg", Numbered(200));
-        TMemo* memo = form_->Memo1;
+        Load(*kit_.Form, "long.cfg", Numbered(200));
+        TMemo* memo = kit_.Form->Memo1;
         CaretToRow(memo, 0);
         // Without a search yet, F3 opens the dialog.
         QTest::keyClick(memo, Qt::Key_F3);
-        QVERIFY(form_->FindDialog() != nullptr && form_->FindDialog()->isVisible());
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QVERIFY(kit_.Form->FindDialog() != nullptr && kit_.Form->FindDialog()->isVisible());
         FindWithDialog(QStringLiteral(" 50"), false, true);
         QCOMPARE(memo->CaretRow(), std::size_t(50));
-        QTest::mouseClick(form_->FindDialog()->CancelButton, Qt::LeftButton);
-        QVERIFY(!form_->FindDialog()->isVisible());
+        QTest::mouseClick(kit_.Form->FindDialog()->CancelButton, Qt::LeftButton);
+        QVERIFY(!kit_.Form->FindDialog()->isVisible());
 
+        // The window manager would give the window back its activation.
+        QVERIFY(Activate(*kit_.Form));
         memo->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(memo, Qt::Key_F3);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
         QCOMPARE(memo->CaretRow(), std::size_t(150));
-        QCOMPARE(Marked(form_->Memo3), QByteArray("data = 50\n"));
+        QCOMPARE(Marked(kit_.Form->Memo3), QByteArray("data = 50\n"));
         QTest::keyClick(memo, Qt::Key_F3, Qt::ShiftModifier);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
         QCOMPARE(memo->CaretRow(), std::size_t(50));
         {
-            TMessageBoxWatch boxes;
+            TMessageBoxes boxes;
             QTest::keyClick(memo, Qt::Key_F3, Qt::ShiftModifier);
-            QCOMPARE(boxes.Shown, 1);
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+            QCOMPARE(boxes.Shown(), 1);
         }
         QCOMPARE(memo->CaretRow(), std::size_t(50));
         // The window manager would give the window back its activation.
-        QVERIFY(Activate(*form_));
+        QVERIFY(Activate(*kit_.Form));
 
         // The dialog keeps its text and settings.
         QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(form_->FindDialog()->TextEdit->text(), QStringLiteral(" 50"));
-        QVERIFY(form_->FindDialog()->DownButton->isChecked());
-        QCOMPARE(form_->FindDialog()->TextEdit->selectedText(), QStringLiteral(" 50"));
+        QCOMPARE(kit_.Form->FindDialog()->TextEdit->text(), QStringLiteral(" 50"));
+        QVERIFY(kit_.Form->FindDialog()->DownButton->isChecked());
+        QCOMPARE(kit_.Form->FindDialog()->TextEdit->selectedText(), QStringLiteral(" 50"));
     }
 
     void ReloadKeepsEachBoxsCaretAndFirstEntry_data()
@@ -373,49 +369,51 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(bool, kept);
-        const QString name = Load(*form_, "long.cfg", Numbered(200));
-        CaretToRow(form_->Memo2, 120);
-        QTest::keyClick(form_->Memo2, Qt::Key_Right);
-        QTest::keyClick(form_->Memo2, Qt::Key_Right);
-        CaretToRow(form_->Memo1, 100);
-        const std::size_t top1 = form_->Memo1->FirstShownRow();
-        const std::size_t top2 = form_->Memo2->FirstShownRow();
+        const QString name = Load(*kit_.Form, "long.cfg", Numbered(200));
+        CaretToRow(kit_.Form->Memo2, 120);
+        QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
+        QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
+        CaretToRow(kit_.Form->Memo1, 100);
+        const std::size_t top1 = kit_.Form->Memo1->FirstShownRow();
+        const std::size_t top2 = kit_.Form->Memo2->FirstShownRow();
         QVERIFY(top1 > 0 && top2 > 0);
 
-        dir_->Write("long.cfg", Numbered(lines, "x"));
-        QTest::keyClick(form_->Memo1, Qt::Key_F5);
-        QCOMPARE(BoxText(form_->Memo1).left(9), QByteArray("0000 00x\n"));
+        kit_.Dir->Write("long.cfg", Numbered(lines, "x"));
+        QTest::keyClick(kit_.Form->Memo1, Qt::Key_F5);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(BoxText(kit_.Form->Memo1).left(9), QByteArray("0000 00x\n"));
         if (!kept) {
-            QCOMPARE(form_->Memo1->CaretRow(), std::size_t(0));
-            QCOMPARE(form_->Memo2->FirstShownRow(), std::size_t(0));
+            QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(0));
+            QCOMPARE(kit_.Form->Memo2->FirstShownRow(), std::size_t(0));
             return;
         }
-        QCOMPARE(form_->Memo1->CaretRow(), std::size_t(100));
-        QCOMPARE(form_->Memo1->FirstShownRow(), top1);
-        QCOMPARE(form_->Memo2->CaretRow(), std::size_t(120));
-        QCOMPARE(form_->Memo2->CaretPosition() - form_->Memo2->RowStart(120), std::size_t(2));
-        QCOMPARE(form_->Memo2->FirstShownRow(), top2);
+        QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(100));
+        QCOMPARE(kit_.Form->Memo1->FirstShownRow(), top1);
+        QCOMPARE(kit_.Form->Memo2->CaretRow(), std::size_t(120));
+        QCOMPARE(kit_.Form->Memo2->CaretPosition() - kit_.Form->Memo2->RowStart(120), std::size_t(2));
+        QCOMPARE(kit_.Form->Memo2->FirstShownRow(), top2);
         // Memo1 has the focus: its line is linked again.
-        QCOMPARE(Marked(form_->Memo3), QByteArray("data = 00x\n"));
+        QCOMPARE(Marked(kit_.Form->Memo3), QByteArray("data = 00x\n"));
         QVERIFY(name.endsWith(QStringLiteral("long.cfg")));
     }
 
     void ReloadFromATypedBoxLeavesTheOthersWhereTheyWere()
     {
-        Load(*form_, "long.cfg", Numbered(200));
-        CaretToRow(form_->Memo1, 100);
+        Load(*kit_.Form, "long.cfg", Numbered(200));
+        CaretToRow(kit_.Form->Memo1, 100);
         // The typed box has no place to keep and starts again at the top;
         // the link it marks from there must not take the others along.
-        CaretToRow(form_->Memo3, 100);
-        QTest::keyClicks(form_->Memo3, QStringLiteral("typed "));
-        const std::size_t top1 = form_->Memo1->FirstShownRow();
+        CaretToRow(kit_.Form->Memo3, 100);
+        QTest::keyClicks(kit_.Form->Memo3, QStringLiteral("typed "));
+        const std::size_t top1 = kit_.Form->Memo1->FirstShownRow();
         QVERIFY(top1 > 0);
-        QTest::keyClick(form_->Memo3, Qt::Key_F5);
-        QCOMPARE(BoxText(form_->Memo3).left(10), QByteArray("data = 00\n"));
-        QCOMPARE(form_->Memo3->CaretRow(), std::size_t(0));
-        QCOMPARE(form_->Memo1->CaretRow(), std::size_t(100));
-        QCOMPARE(form_->Memo1->FirstShownRow(), top1);
-        QCOMPARE(Marked(form_->Memo1), QByteArray("0000 00\n"));
+        QTest::keyClick(kit_.Form->Memo3, Qt::Key_F5);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(BoxText(kit_.Form->Memo3).left(10), QByteArray("data = 00\n"));
+        QCOMPARE(kit_.Form->Memo3->CaretRow(), std::size_t(0));
+        QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(100));
+        QCOMPARE(kit_.Form->Memo1->FirstShownRow(), top1);
+        QCOMPARE(Marked(kit_.Form->Memo1), QByteArray("0000 00\n"));
     }
 
     void FollowsTheFile_data()
@@ -439,69 +437,71 @@ private slots:
     {
         QFETCH(TChange, change);
         QFETCH(QByteArray, raw);
-        form_->Follower().SetSettleTime(std::chrono::milliseconds(50));
-        Load(*form_, "f.cfg", "0001 AA\r\n");
-        change(*dir_);
-        QTRY_COMPARE_WITH_TIMEOUT(BoxText(form_->Memo1), raw, 10000);
+        kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        change(*kit_.Dir);
+        QTRY_COMPARE_WITH_TIMEOUT(BoxText(kit_.Form->Memo1), raw, 10000);
         // A second change is followed as well: the file is still watched.
-        dir_->Write("f.cfg", "0005 EE\r\n");
-        QTRY_COMPARE_WITH_TIMEOUT(BoxText(form_->Memo1), QByteArray("0005 EE\n"), 10000);
+        kit_.Dir->Write("f.cfg", "0005 EE\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(BoxText(kit_.Form->Memo1), QByteArray("0005 EE\n"), 10000);
     }
 
     void BusyFolderDoesNotHoldTheReloadBack()
     {
-        form_->Follower().SetSettleTime(std::chrono::milliseconds(50));
-        Load(*form_, "f.cfg", "0001 AA\r\n");
-        dir_->Write("f.cfg", "0002 BB\r\n");
+        kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        kit_.Dir->Write("f.cfg", "0002 BB\r\n");
         // Other files come and go in the folder more often than the wait.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int each = 0; BoxText(form_->Memo1) != "0002 BB\n" && std::chrono::steady_clock::now() < giveUp;
+        for (int each = 0; BoxText(kit_.Form->Memo1) != "0002 BB\n" && std::chrono::steady_clock::now() < giveUp;
              ++each) {
-            fs::remove(dir_->Path() / ("other-" + std::to_string(each - 1)));
-            dir_->Write("other-" + std::to_string(each), "x");
+            fs::remove(kit_.Dir->Path() / ("other-" + std::to_string(each - 1)));
+            kit_.Dir->Write("other-" + std::to_string(each), "x");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             QCoreApplication::processEvents();
         }
-        QCOMPARE(BoxText(form_->Memo1), QByteArray("0002 BB\n"));
+        QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray("0002 BB\n"));
     }
 
     void DeletedFileLeavesTheBoxes()
     {
-        Load(*form_, "f.cfg", "0001 AA\r\n");
-        fs::remove(dir_->Path() / "f.cfg");
-        form_->Follower().CheckNow();
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(BoxText(form_->Memo1), QByteArray("0001 AA\n"));
+        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        fs::remove(kit_.Dir->Path() / "f.cfg");
+        kit_.Form->Follower().CheckNow();
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray("0001 AA\n"));
     }
 
     void TypedTextIsNeverReloadedAway()
     {
-        Load(*form_, "f.cfg", "0001 AA\r\n");
-        form_->Memo3->setFocus(Qt::OtherFocusReason);
-        QTest::keyClicks(form_->Memo3, QStringLiteral("typed "));
-        dir_->Write("f.cfg", "0002 BB\r\n");
-        form_->Follower().CheckNow();
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(BoxText(form_->Memo3), QByteArray("typed data = AA\n"));
-        QCOMPARE(BoxText(form_->Memo1), QByteArray("0001 AA\n"));
+        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        kit_.Form->Memo3->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(kit_.Form->Memo3, QStringLiteral("typed "));
+        kit_.Dir->Write("f.cfg", "0002 BB\r\n");
+        kit_.Form->Follower().CheckNow();
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(BoxText(kit_.Form->Memo3), QByteArray("typed data = AA\n"));
+        QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray("0001 AA\n"));
         // F5 is the user's own asking.
-        QTest::keyClick(form_->Memo3, Qt::Key_F5);
-        QCOMPARE(BoxText(form_->Memo3), QByteArray("data = BB\n"));
+        QTest::keyClick(kit_.Form->Memo3, Qt::Key_F5);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(BoxText(kit_.Form->Memo3), QByteArray("data = BB\n"));
     }
 
     void FileRewrittenDuringALoadIsReloadedOnceAfterIt()
     {
-        const fs::path file = dir_->Write("f.cfg", "0001 AA\r\n");
-        TRewrittenWhileLoadingForm form(*dir_, file);
+        const fs::path file = kit_.Dir->Write("f.cfg", "0001 AA\r\n");
+        TRewrittenWhileLoadingForm form(*kit_.Dir, file);
         form.Follower().SetSettleTime(std::chrono::milliseconds(50));
         QVERIFY(ShowAndWait(form));
         QVERIFY(Activate(form));
         form.LoadFile(file, QString::fromStdString(file.string()));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Loads, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Loads.load(), 2, 10000);
+        QVERIFY(WaitUntilIdle(form));
         QCOMPARE(BoxText(form.Memo1), QByteArray("0020 20\n"));
         form.Follower().CheckNow();
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(form.Loads, 2);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Loads.load(), 2);
     }
 };
 

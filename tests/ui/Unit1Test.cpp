@@ -7,12 +7,12 @@
 #include "Memo.h"
 #include "ReadProgress.h"
 
-#include "support/MessageBoxWatch.h"
 #include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"
+#include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
 #include <QDialogButtonBox>
@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -61,9 +62,6 @@ Q_DECLARE_METATYPE(TDropFill)
 // The widget of the form that a row of a table acts on.
 using TFormPart = std::function<QWidget*(TForm1&)>;
 Q_DECLARE_METATYPE(TFormPart)
-// Asks the form for the load of a file, as a row of a table does.
-using TRequest = std::function<void(TForm1&, const QString& fileName)>;
-Q_DECLARE_METATYPE(TRequest)
 // How a row of a table has the clock of a long task move.
 using TClockStep = std::chrono::milliseconds;
 Q_DECLARE_METATYPE(TClockStep)
@@ -97,16 +95,6 @@ std::string Shown(const std::vector<std::string>& list)
 
 // Set by the build, which knows whether it runs under the sanitizers.
 constexpr bool UnderAddressSanitizer = CFGVIEW_SANITIZED;
-
-// The name the dialog gives for a path.
-QString Name(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return QDir::fromNativeSeparators(QString::fromStdWString(path.wstring()));
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
-}
 
 // Bytes of the heap in use now: what was allocated and not yet freed,
 // whatever the allocator keeps back from the system.
@@ -183,16 +171,18 @@ protected:
     }
 };
 
-// A form whose load puts a line in the boxes, goes on until its progress
-// dialog is up, and then fails.
+// A form whose load puts a line in the boxes, goes on until the test has
+// seen its progress dialog, and then fails.
 class TFailingWithProgressForm : public TForm1 {
+public:
+    std::atomic<bool> DialogSeen {false};
+
 protected:
     void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress& progress) override
     {
         listing.AddLine("12 3F");
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) == nullptr &&
-            std::chrono::steady_clock::now() < giveUp) {
+        while (!DialogSeen && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             progress.Continue(0, 1000);
         }
@@ -246,8 +236,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint &&
-            qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr) {
+        if (event->type() == QEvent::Paint && ProgressShown()) {
             ++Paints;
             LinesShown = memo_->lines();
         }
@@ -255,6 +244,12 @@ protected:
     }
 
 private:
+    bool ProgressShown() const
+    {
+        const auto dialogs = widget_->window()->findChildren<QProgressDialog*>();
+        return std::any_of(dialogs.begin(), dialogs.end(), [](const QProgressDialog* dialog) { return dialog->isVisible(); });
+    }
+
     QWidget* widget_;
     TMemo* memo_;
 };
@@ -265,18 +260,15 @@ class TForm1Test : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TTempDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    TWindowFixture kit_;
 
-    QString Write(const char* name, const std::string& bytes) { return Name(dir_->Write(name, bytes)); }
-
-    // Clicks the button and picks `name` in the dialog.
-    void Load(TForm1& form, const QString& name) { RequestLoad(form, TWayIn::Button, name); }
+    QString Write(const char* name, const std::string& bytes) { return kit_.Write(name, bytes); }
 
     void Cancel(TForm1& form)
     {
-        const auto answer = WhenModal<QFileDialog>(
-            [](QFileDialog* dialog) { ClickDialogButton(dialog, QDialogButtonBox::Cancel); });
+        const TWhenShown<QFileDialog> answer(
+            [](QFileDialog* dialog) { ClickDialogButton(dialog, QDialogButtonBox::Cancel); },
+            TWhenShown<QFileDialog>::Once);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
 
@@ -289,113 +281,99 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        // Qt's word for an event that an exception left half-handled.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
-        dir_ = std::make_unique<TTempDir>();
-        form_ = std::make_unique<TForm1>();
-        QVERIFY(ShowAndWait(*form_));
-    }
-
-    void cleanup()
-    {
-        form_.reset();
-        dir_.reset();
-        // Every dialog, box and form a test made has gone with it.
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void init() { QVERIFY(kit_.Init()); }
+    void cleanup() { QVERIFY(kit_.Cleanup()); }
 
     void WindowHasItsStoredLayout()
     {
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
-        QCOMPARE(form_->Button1->text(), QStringLiteral("Ouvre Fichier config"));
-        QCOMPARE(form_->Memo1->geometry(), QRect(48, 176, 193, 89));
-        QCOMPARE(form_->Button1->geometry(), QRect(128, 24, 153, 25));
-        QCOMPARE(form_->Memo2->geometry(), QRect(48, 72, 113, 97));
-        QCOMPARE(form_->Memo3->geometry(), QRect(192, 72, 113, 97));
-        QVERIFY(form_->Memo1->isReadOnly());
-        QVERIFY(!form_->Memo2->isReadOnly() && !form_->Memo3->isReadOnly());
-        QCOMPARE(form_->Memo2->font().pointSize(), 8);
+        QCOMPARE(kit_.Form->windowTitle(), QStringLiteral("Form1"));
+        QCOMPARE(kit_.Form->Button1->text(), QStringLiteral("Ouvre Fichier config"));
+        QCOMPARE(kit_.Form->Memo1->geometry(), QRect(48, 176, 193, 89));
+        QCOMPARE(kit_.Form->Button1->geometry(), QRect(128, 24, 153, 25));
+        QCOMPARE(kit_.Form->Memo2->geometry(), QRect(48, 72, 113, 97));
+        QCOMPARE(kit_.Form->Memo3->geometry(), QRect(192, 72, 113, 97));
+        QVERIFY(kit_.Form->Memo1->isReadOnly());
+        QVERIFY(!kit_.Form->Memo2->isReadOnly() && !kit_.Form->Memo3->isReadOnly());
+        QCOMPARE(kit_.Form->Memo2->font().pointSize(), 8);
 
-        form_->resize(800, 600);
-        QCOMPARE(form_->Memo1->geometry(), QRect(48, 176, 193, 89));
-        QCOMPARE(form_->Memo3->geometry(), QRect(192, 72, 113, 97));
+        kit_.Form->resize(800, 600);
+        QCOMPARE(kit_.Form->Memo1->geometry(), QRect(48, 176, 193, 89));
+        QCOMPARE(kit_.Form->Memo3->geometry(), QRect(192, 72, 113, 97));
     }
 
     void TabMovesFocusInTabOrder()
     {
-        form_->Memo1->setFocus();
-        QTRY_VERIFY(form_->Memo1->hasFocus());
+        kit_.Form->Memo1->setFocus();
+        QTRY_VERIFY(kit_.Form->Memo1->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_VERIFY(form_->Button1->hasFocus());
+        QTRY_VERIFY(kit_.Form->Button1->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_VERIFY(form_->Memo2->hasFocus());
+        QTRY_VERIFY(kit_.Form->Memo2->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_VERIFY(form_->Memo3->hasFocus());
-        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString(""s));
+        QTRY_VERIFY(kit_.Form->Memo3->hasFocus());
+        QCOMPARE(BoxText(kit_.Form->Memo2), QByteArray::fromStdString(""s));
     }
 
     void FirstClickCancelledLeavesBoxesEmpty()
     {
-        Cancel(*form_);
-        ExpectBoxes(*form_, "", "", "");
+        Cancel(*kit_.Form);
+        ExpectBoxes(*kit_.Form, "", "", "");
     }
 
     void LoadShowsTheThreeLists()
     {
-        Load(*form_, Write("a.cfg", "12 3F\r\n\r\n 9\r\n13 40 41\r\n" + std::string(EndMarker) + "\r\n"));
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n\r\n 9\r\n13 40 41\r\n" + std::string(EndMarker) + "\r\n")));
         ExpectBoxes(
-            *form_, "12 3F\n\n 9\n13 40 41\n", "adresse = 12\nadresse = 13\n", "data = 3F\ndata = 40 41\n");
-        QVERIFY(!form_->Memo2->isUndoAvailable());
+            *kit_.Form, "12 3F\n\n 9\n13 40 41\n", "adresse = 12\nadresse = 13\n", "data = 3F\ndata = 40 41\n");
+        QVERIFY(!kit_.Form->Memo2->isUndoAvailable());
 
         const auto dir = qEnvironmentVariable("CFGVIEW_SCREENSHOT_DIR", QStringLiteral("."));
-        QVERIFY(form_->grab().save(dir + QStringLiteral("/loaded-window.png")));
+        QVERIFY(kit_.Form->grab().save(dir + QStringLiteral("/loaded-window.png")));
     }
 
     void SecondFileReplacesFirst()
     {
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        Load(*form_, Write("b.cfg", "20 01\r\n"));
-        ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
+        QVERIFY(Load(*kit_.Form, Write("b.cfg", "20 01\r\n")));
+        ExpectBoxes(*kit_.Form, "20 01\n", "adresse = 20\n", "data = 01\n");
     }
 
     void CancelKeepsPreviousListing()
     {
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        Cancel(*form_);
-        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
+        Cancel(*kit_.Form);
+        ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
     void TypingIsKeptInMemo2UntilTheNextLoad()
     {
-        form_->Memo2->setFocus();
-        QTest::keyClicks(form_->Memo2, QStringLiteral("typed"));
-        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString("typed"s));
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        QCOMPARE(BoxText(form_->Memo2), QByteArray::fromStdString("adresse = 12\n"s));
+        kit_.Form->Memo2->setFocus();
+        QTest::keyClicks(kit_.Form->Memo2, QStringLiteral("typed"));
+        QCOMPARE(BoxText(kit_.Form->Memo2), QByteArray::fromStdString("typed"s));
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
+        QCOMPARE(BoxText(kit_.Form->Memo2), QByteArray::fromStdString("adresse = 12\n"s));
     }
 
     void Memo1RejectsTyping()
     {
-        QTest::keyClicks(form_->Memo1, QStringLiteral("typed"));
-        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString(""s));
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        QTest::keyClicks(form_->Memo1, QStringLiteral("typed"));
-        QTest::keyClick(form_->Memo1, Qt::Key_Return);
-        QCOMPARE(BoxText(form_->Memo1), QByteArray::fromStdString("12 3F\n"s));
+        QTest::keyClicks(kit_.Form->Memo1, QStringLiteral("typed"));
+        QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray::fromStdString(""s));
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
+        QTest::keyClicks(kit_.Form->Memo1, QStringLiteral("typed"));
+        QTest::keyClick(kit_.Form->Memo1, Qt::Key_Return);
+        QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray::fromStdString("12 3F\n"s));
     }
 
     void SecondOpeningOffersPreviousPath()
     {
         const QString file = Write("a.cfg", "12 3F\r\n");
-        Load(*form_, file);
+        QVERIFY(Load(*kit_.Form, file));
         QString offered;
-        const auto answer = WhenModal<QFileDialog>([&offered](QFileDialog* dialog) {
+        const TWhenShown<QFileDialog> answer([&offered](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
             dialog->reject();
-        });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        }, TWhenShown<QFileDialog>::Once);
+        QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
         QCOMPARE(offered, file);
     }
 
@@ -423,25 +401,25 @@ private slots:
         QFETCH(QByteArray, raw);
         QFETCH(QByteArray, addresses);
         QFETCH(QByteArray, data);
-        Load(*form_, Write("bytes.cfg", bytes.toStdString()));
-        ExpectBoxes(*form_, raw.toStdString(), addresses.toStdString(), data.toStdString());
+        QVERIFY(Load(*kit_.Form, Write("bytes.cfg", bytes.toStdString())));
+        ExpectBoxes(*kit_.Form, raw.toStdString(), addresses.toStdString(), data.toStdString());
     }
 
     void WrapOnlyWhenALineCouldWrap()
     {
-        Load(*form_, Write("short.cfg", "12 3F\r\n"));
-        QCOMPARE(form_->Memo1->wrapMode(), QsciScintilla::WrapNone);
-        Load(*form_, Write("long.cfg", "12 " + std::string(200, 'A') + "\r\n"));
-        QCOMPARE(form_->Memo1->wrapMode(), QsciScintilla::WrapWord);
-        QCOMPARE(form_->Memo3->wrapMode(), QsciScintilla::WrapWord);
-        QCOMPARE(form_->Memo2->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(Load(*kit_.Form, Write("short.cfg", "12 3F\r\n")));
+        QCOMPARE(kit_.Form->Memo1->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(Load(*kit_.Form, Write("long.cfg", "12 " + std::string(200, 'A') + "\r\n")));
+        QCOMPARE(kit_.Form->Memo1->wrapMode(), QsciScintilla::WrapWord);
+        QCOMPARE(kit_.Form->Memo3->wrapMode(), QsciScintilla::WrapWord);
+        QCOMPARE(kit_.Form->Memo2->wrapMode(), QsciScintilla::WrapNone);
 
-        form_->Memo2->setFocus();
-        QTest::keyClicks(form_->Memo2, QString(100, QLatin1Char('x')));
-        QCOMPARE(form_->Memo2->wrapMode(), QsciScintilla::WrapWord);
+        kit_.Form->Memo2->setFocus();
+        QTest::keyClicks(kit_.Form->Memo2, QString(100, QLatin1Char('x')));
+        QCOMPARE(kit_.Form->Memo2->wrapMode(), QsciScintilla::WrapWord);
 
-        Load(*form_, Write("short.cfg", "12 3F\r\n"));
-        QCOMPARE(form_->Memo1->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(Load(*kit_.Form, Write("short.cfg", "12 3F\r\n")));
+        QCOMPARE(kit_.Form->Memo1->wrapMode(), QsciScintilla::WrapNone);
     }
 
     // What is not a regular file is treated like a missing one: a FIFO
@@ -462,15 +440,15 @@ private slots:
     void NamesThatDoNotOpenLeaveBoxesEmpty()
     {
         QFETCH(TNameMaker, make);
-        const QString name = Name(make(dir_->Path()));
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
+        const QString name = Name(make(kit_.Dir->Path()));
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
         bool messageShown = false;
-        const auto watch = WhenModal<QMessageBox>([&messageShown](QMessageBox* box) {
+        const TWhenShown<QMessageBox> watch([&messageShown](QMessageBox* box) {
             messageShown = true;
             box->close();
         });
-        Load(*form_, name);
-        ExpectBoxes(*form_, "", "", "");
+        QVERIFY(Load(*kit_.Form, name));
+        ExpectBoxes(*kit_.Form, "", "", "");
         QVERIFY(!messageShown);
     }
 
@@ -491,15 +469,15 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(QString, file);
-        const auto directory = dir_->Path() / ToPath(folder);
+        const auto directory = kit_.Dir->Path() / ToPath(folder);
         std::filesystem::create_directories(directory);
         const auto path = directory / ToPath(file);
         std::ofstream(path, std::ios::binary) << "12 3F\r\n";
         const QString name = Name(path);
         if (QTest::currentDataTag() == QByteArray("over 300 characters"))
             QVERIFY(name.size() > 300);
-        Load(*form_, name);
-        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QVERIFY(Load(*kit_.Form, name));
+        ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
     void TenMegabytesOfRandomBytesLoad()
@@ -512,12 +490,12 @@ private slots:
             if (c == '\x1a')
                 c = '\r';
         }
-        Load(*form_, Write("random.cfg", bytes));
+        QVERIFY(Load(*kit_.Form, Write("random.cfg", bytes)));
         const auto lists = ReferenceModel::Listing(ReferenceModel::Lines(bytes));
         QVERIFY(lists.Address.size() > 1000);
-        ExpectBoxes(*form_, Shown(lists.Raw), Shown(lists.Address), Shown(lists.Data));
-        Load(*form_, Write("a.cfg", "12 3F\r\n"));
-        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        ExpectBoxes(*kit_.Form, Shown(lists.Raw), Shown(lists.Address), Shown(lists.Data));
+        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n")));
+        ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
     }
 
     // A thousand cancelled dialogs or loads of a missing file must leave
@@ -544,12 +522,12 @@ private slots:
 #endif
         QFETCH(bool, cancel);
         QFETCH(int, allowedKilobytes);
-        const QString missing = Name(dir_->Path() / "missing.cfg");
+        const QString missing = Name(kit_.Dir->Path() / "missing.cfg");
         auto once = [&] {
             if (cancel)
-                Cancel(*form_);
+                Cancel(*kit_.Form);
             else
-                form_->LoadFile(ToPath(missing), missing);
+                QVERIFY(LoadThrough(*kit_.Form, TWayIn::CommandLine, missing));
         };
         for (int i = 0; i < 100; ++i)
             once();
@@ -559,7 +537,7 @@ private slots:
             once();
         QPixmapCache::clear();
         const std::size_t after = LiveHeapBytes();
-        ExpectBoxes(*form_, "", "", "");
+        ExpectBoxes(*kit_.Form, "", "", "");
         QVERIFY2(after < before + static_cast<std::size_t>(allowedKilobytes) * 1024,
             qPrintable(QStringLiteral("grew from %1 to %2 bytes").arg(before).arg(after)));
     }
@@ -601,16 +579,16 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, raw);
         std::vector<std::string> argv {"cfgview"};
-        const auto path = dir_->Path() / std::filesystem::path(raw.toStdString());
+        const auto path = kit_.Dir->Path() / std::filesystem::path(raw.toStdString());
         const bool relative = file == QStringLiteral("relative");
         const auto folder = std::filesystem::current_path();
         if (!raw.isEmpty()) {
             if (file != QStringLiteral("missing"))
-                dir_->Write(path.filename(), "12 3F\r\n");
+                kit_.Dir->Write(path.filename(), "12 3F\r\n");
             argv.push_back(relative ? raw.toStdString() : path.string());
         }
         if (relative)
-            std::filesystem::current_path(dir_->Path());
+            std::filesystem::current_path(kit_.Dir->Path());
         const auto back = qScopeGuard([&] { std::filesystem::current_path(folder); });
         QStringList decoded {QStringLiteral("cfgview")};
         decoded += arguments;
@@ -628,13 +606,14 @@ private slots:
         QCOMPARE(
             QByteArray::fromStdString(commandLine.FileName->string()), QByteArray::fromStdString(argv[1]));
 
-        Load(*form_, Write("before.cfg", "99 99\r\n"));
-        form_->LoadFile(*commandLine.FileName, commandLine.ShownName);
+        QVERIFY(Load(*kit_.Form, Write("before.cfg", "99 99\r\n")));
+        kit_.Form->LoadFile(*commandLine.FileName, commandLine.ShownName);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
         if (file == QStringLiteral("missing"))
-            ExpectBoxes(*form_, "", "", "");
+            ExpectBoxes(*kit_.Form, "", "", "");
         else
-            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
-        QCOMPARE(form_->OpenDialog1.FileName, commandLine.ShownName);
+            ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QCOMPARE(kit_.Form->OpenDialog1.FileName, commandLine.ShownName);
         QVERIFY(QFileInfo(commandLine.ShownName).isAbsolute());
         QCOMPARE(QFileInfo(commandLine.ShownName), QFileInfo(Name(path)));
     }
@@ -684,31 +663,32 @@ private slots:
         QMimeData data;
         fill(data, first, second);
 
-        const TDragTaken taken = DragAndDrop(target(*form_), data);
+        const TDragTaken taken = DragAndDrop(target(*kit_.Form), data);
         QCOMPARE(taken.Entered, accepted);
         QCOMPARE(taken.Dropped, accepted);
         if (accepted) {
-            QTRY_COMPARE(BoxText(form_->Memo1), QByteArray("12 3F\n"));
-            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
-            QCOMPARE(form_->OpenDialog1.FileName, first.toLocalFile());
+            QTRY_COMPARE(BoxText(kit_.Form->Memo1), QByteArray("12 3F\n"));
+            ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+            QCOMPARE(kit_.Form->OpenDialog1.FileName, first.toLocalFile());
         } else {
             QCoreApplication::processEvents();
-            ExpectBoxes(*form_, "", "", "");
+            ExpectBoxes(*kit_.Form, "", "", "");
         }
     }
 
     void OpenKeyOpensTheDialogFromAnywhere()
     {
         const QString file = Write("a.cfg", "12 3F\r\n");
-        for (QWidget* from : std::initializer_list<QWidget*> {form_->Memo1, form_->Memo3, form_->Button1}) {
-            form_->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        for (QWidget* from : std::initializer_list<QWidget*> {kit_.Form->Memo1, kit_.Form->Memo3, kit_.Form->Button1}) {
+            kit_.Form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(kit_.Form.get()));
             from->setFocus();
             QTRY_VERIFY(from->hasFocus());
             const auto answer = WhenFileDialog(file);
-            form_->Memo1->Lines.Clear();
+            kit_.Form->Memo1->Lines.Clear();
             QTest::keySequence(from, QKeySequence::Open);
-            ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+            ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
         }
     }
 
@@ -720,22 +700,22 @@ private slots:
         auto* application = static_cast<TApplication*>(QApplication::instance());
         application->UseLanguageOf(QLocale(QLocale::French, QLocale::France));
         QString cancel;
-        const auto answer = WhenModal<QFileDialog>([&cancel](QFileDialog* dialog) {
+        const TWhenShown<QFileDialog> answer([&cancel](QFileDialog* dialog) {
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             cancel = buttons->button(QDialogButtonBox::Cancel)->text();
             dialog->reject();
-        });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        }, TWhenShown<QFileDialog>::Once);
+        QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
         application->UseLanguageOf(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(cancel, QStringLiteral("Annuler"));
     }
 
     void BoxesAndButtonHaveAccessibleNames()
     {
-        QCOMPARE(form_->Button1->accessibleName(), QStringLiteral("Ouvre Fichier config"));
-        QCOMPARE(form_->Memo1->accessibleName(), QStringLiteral("Lignes du fichier"));
-        QCOMPARE(form_->Memo2->accessibleName(), QStringLiteral("Adresses"));
-        QCOMPARE(form_->Memo3->accessibleName(), QStringLiteral("Données"));
+        QCOMPARE(kit_.Form->Button1->accessibleName(), QStringLiteral("Ouvre Fichier config"));
+        QCOMPARE(kit_.Form->Memo1->accessibleName(), QStringLiteral("Lignes du fichier"));
+        QCOMPARE(kit_.Form->Memo2->accessibleName(), QStringLiteral("Adresses"));
+        QCOMPARE(kit_.Form->Memo3->accessibleName(), QStringLiteral("Données"));
     }
 
     // The dialog's button, or Escape, stops a long load: the boxes keep the
@@ -758,9 +738,10 @@ private slots:
         const TPaintWatch paints(form.Memo1->viewport(), form.Memo1);
         QString label;
         bool overTheWindow = false;
-        const auto stop = WhenModal<QProgressDialog>([&](QProgressDialog* dialog) {
+        const TWhenShown<QProgressDialog> stop([&](QProgressDialog* dialog) {
             label = dialog->labelText();
-            overTheWindow = dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == &form;
+            // Over the window, which it does not block: closing the window stops the load.
+            overTheWindow = dialog->windowModality() == Qt::NonModal && dialog->parentWidget() == &form;
             // Covered and uncovered, as another window would.
             form.Memo1->viewport()->repaint();
             auto* button = dialog->findChild<QPushButton*>();
@@ -776,8 +757,8 @@ private slots:
                 QTest::keyClick(dialog, Qt::Key_Escape);
             } else
                 QTest::mouseClick(button, Qt::LeftButton);
-        });
-        Load(form, name);
+        }, TWhenShown<QProgressDialog>::Once);
+        QVERIFY(Load(form, name));
 
         QVERIFY(overTheWindow);
         QVERIFY2(
@@ -792,7 +773,7 @@ private slots:
         QVERIFY2(paints.LinesShown > 1, "the box was painted empty");
         QVERIFY(form.findChildren<QProgressDialog*>().isEmpty());
 
-        Load(form, Write("a.cfg", "12 3F\r\n"));
+        QVERIFY(Load(form, Write("a.cfg", "12 3F\r\n")));
         ExpectBoxes(form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
         QVERIFY(!form.StoppedAt.has_value());
     }
@@ -816,60 +797,28 @@ private slots:
         for (int line = 0; line < 5000; ++line)
             bytes += std::to_string(line) + " 3F\r\n";
         auto now = TLongTaskTiming::TClock::now();
-        form_->LongTaskTiming.Now = [&now, step] { return now += step; };
+        kit_.Form->LongTaskTiming.Now = [&now, step] { return now += step; };
         const TProgressDialogWatch watch;
-        Load(*form_, Write("ordinary.cfg", bytes));
-        QCOMPARE(form_->Memo1->lines(), 5001);
+        QVERIFY(Load(*kit_.Form, Write("ordinary.cfg", bytes)));
+        QCOMPARE(kit_.Form->Memo1->lines(), 5001);
         QCOMPARE(watch.Shown, dialogs);
-        QVERIFY(form_->findChildren<QProgressDialog*>().isEmpty());
-    }
-
-    // The button or a drop during a load starts nothing inside it: the
-    // request runs once the load has ended.
-    void RequestsDuringALoadWaitForIt_data()
-    {
-        QTest::addColumn<TRequest>("request");
-        QTest::newRow("button") << TRequest([](TForm1& form, const QString&) { form.Button1->click(); });
-        QTest::newRow("drop") << TRequest([](TForm1& form, const QString& fileName) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(fileName)});
-            DragAndDrop(form.Memo2->viewport(), data);
-        });
-    }
-
-    void RequestsDuringALoadWaitForIt()
-    {
-        QFETCH(TRequest, request);
-        TPacedForm form;
-        QVERIFY(ShowAndWait(form));
-        const QString later = Write("later.cfg", "20 01\r\n");
-        const QString name = Write("long.cfg", PacedFileBytes());
-        std::unique_ptr<QTimer> answerLater;
-        bool dialogDuringLoad = false;
-        const auto during = WhenModal<QProgressDialog>([&](QProgressDialog*) {
-            answerLater = WhenFileDialog(later, 10,
-                [&](QFileDialog*) { dialogDuringLoad = !form.findChildren<QProgressDialog*>().isEmpty(); });
-            request(form, later);
-        });
-        Load(form, name);
-        QTRY_COMPARE(BoxText(form.Memo1), QByteArray("20 01\n"));
-        ExpectBoxes(form, "20 01\n", "adresse = 20\n", "data = 01\n");
-        QVERIFY(!dialogDuringLoad);
+        QVERIFY(kit_.Form->findChildren<QProgressDialog*>().isEmpty());
     }
 
     void ExceptionWithProgressShownGivesOneErrorBoxAndLeavesNoDialog()
     {
         TFailingWithProgressForm failing;
         QVERIFY(ShowAndWait(failing));
+        const TWhenShown<QProgressDialog> seen([&](QProgressDialog*) { failing.DialogSeen = true; });
         bool dialogUnderBox = false;
-        const TMessageBoxWatch boxes(
+        const TMessageBoxes boxes(
             [&] { dialogUnderBox = dialogUnderBox || !failing.findChildren<QProgressDialog*>().isEmpty(); });
         const TProgressDialogWatch dialogs;
-        Load(failing, Write("a.cfg", "99 99\r\n"));
-        QCOMPARE(boxes.Shown, 1);
+        QVERIFY(Load(failing, Write("a.cfg", "99 99\r\n")));
+        QCOMPARE(boxes.Shown(), 1);
         // Nothing left to come from the load.
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.Shown(), 1);
         QVERIFY(!dialogUnderBox);
         QCOMPARE(dialogs.Shown, 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Lecture interrompue"));
@@ -881,19 +830,19 @@ private slots:
     // the load ends with one message; the other boxes get their lines.
     void BoxThatFillsUpEndsTheLoadWithOneMessage()
     {
-        form_->Memo2->SetMaxLength(40);
-        const TMessageBoxWatch boxes;
-        Load(*form_, Write("five.cfg", "12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n"));
-        QCOMPARE(boxes.Shown, 1);
+        kit_.Form->Memo2->SetMaxLength(40);
+        const TMessageBoxes boxes;
+        QVERIFY(Load(*kit_.Form, Write("five.cfg", "12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n12 3F\r\n")));
+        QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Fichier trop grand pour être montré en entier."));
         const std::string five = "12 3F\n12 3F\n12 3F\n12 3F\n12 3F\n";
-        ExpectBoxes(*form_, five, "adresse = 12\nadresse = 12\nadresse = 12\n",
+        ExpectBoxes(*kit_.Form, five, "adresse = 12\nadresse = 12\nadresse = 12\n",
             "data = 3F\ndata = 3F\ndata = 3F\ndata = 3F\ndata = 3F\n");
 
-        Load(*form_, Write("one.cfg", "20 01\r\n"));
-        ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
+        QVERIFY(Load(*kit_.Form, Write("one.cfg", "20 01\r\n")));
+        ExpectBoxes(*kit_.Form, "20 01\n", "adresse = 20\n", "data = 01\n");
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(boxes.Shown, 1);
+        QCOMPARE(boxes.Shown(), 1);
     }
 
     // Whichever way a load is asked for, its exception shows in one error
@@ -930,19 +879,18 @@ private slots:
         QFETCH(QString, message);
         const QString failing = Write("failing.cfg", "99 99\r\n");
         const QString normal = Write("normal.cfg", "20 01\r\n");
-        form_ = std::make_unique<TFailingForm>(ToPath(failing), fail);
-        QVERIFY(ShowAndWait(*form_));
-        const TMessageBoxWatch boxes;
+        QVERIFY(kit_.Use(std::make_unique<TFailingForm>(ToPath(failing), fail)));
+        const TMessageBoxes boxes;
 
-        RequestLoad(*form_, way, failing);
-        QCOMPARE(boxes.Shown, 1);
+        QVERIFY(LoadThrough(*kit_.Form, way, failing));
+        QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, message);
-        ExpectBoxes(*form_, "12 3F\n", "adresse = 12\n", "data = 3F\n");
-        QVERIFY(!form_->Button1->isDown());
+        ExpectBoxes(*kit_.Form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
+        QVERIFY(!kit_.Form->Button1->isDown());
 
-        RequestLoad(*form_, way, normal);
-        ExpectBoxes(*form_, "20 01\n", "adresse = 20\n", "data = 01\n");
-        QCOMPARE(boxes.Shown, 1);
+        QVERIFY(LoadThrough(*kit_.Form, way, normal));
+        ExpectBoxes(*kit_.Form, "20 01\n", "adresse = 20\n", "data = 01\n");
+        QCOMPARE(boxes.Shown(), 1);
     }
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+
+// What every window test shares: its folder of files and its shown window,
+// made before each test function and gone after it, the one way a test
+// turns a path into a name, and the one way it loads a file.
+#include "Unit1.h"
+#include "support/TempDir.h"
+#include "support/WayIn.h"
+#include "support/WindowDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// The name the file dialog gives for a path.
+inline QString Name(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QDir::fromNativeSeparators(QString::fromStdWString(path.wstring()));
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
+// Loads a file as a user does: a click on the button and the file picked in
+// the dialog; returns once the load, and all it made wait, has run, and the
+// window manager would have given the window back its activation.
+[[nodiscard]] inline bool Load(TForm1& form, const QString& name)
+{
+    return LoadThrough(form, TWayIn::Button, name) && Activate(form);
+}
+
+// A test's folder and window. A test class calls Init from its init() and
+// Cleanup from its cleanup().
+class TWindowFixture {
+public:
+    std::unique_ptr<TTempDir> Dir;
+    std::unique_ptr<TForm1> Form;
+
+    // Makes the folder and a shown, active window.
+    [[nodiscard]] bool Init()
+    {
+        // Qt's word for an event that an exception left half-handled.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted by receiving widget")));
+        Dir = std::make_unique<TTempDir>();
+        Form = std::make_unique<TForm1>();
+        return Show(*Form);
+    }
+
+    // Shows a window of the test's own in place of the usual one.
+    [[nodiscard]] bool Use(std::unique_ptr<TForm1> form)
+    {
+        Form = std::move(form);
+        return Show(*Form);
+    }
+
+    // Every dialog, box and window that a test made has gone with it.
+    [[nodiscard]] bool Cleanup()
+    {
+        Form.reset();
+        Dir.reset();
+        // What the window handed to the event loop to delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QApplication::topLevelWidgets().isEmpty();
+    }
+
+    // Writes a file into the folder and gives its name.
+    QString Write(const std::string& name, const std::string& bytes) const { return Name(Dir->Write(name, bytes)); }
+
+private:
+    static bool Show(TForm1& form) { return ShowAndWait(form) && Activate(form); }
+};

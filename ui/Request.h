@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FindDialog.h"
+
+#include <QString>
+
+#include <filesystem>
+
+// What the user, the system or the followed file asks of the window. Every
+// way in makes one of these and hands it to the window's one door.
+struct TRequest {
+    enum TKind {
+        Open, // the button or Ctrl+O: the file dialog, then a load
+        LoadFile, // a drop or the command line: a load of a named file
+        Reload, // F5
+        FileChanged, // the followed file has changed and settled
+        ShowFind, // Ctrl+F
+        FindNext, // F3
+        FindPrevious, // Shift+F3
+        Find, // the find dialog's "Suivant"
+        Close, // the window is being closed
+    };
+    TKind Kind;
+    std::filesystem::path File = {}; // LoadFile: the file, as the system names it
+    QString ShownName = {}; // LoadFile: how the dialog shows that name
+    TSearch Search = {}; // Find
+};
+
+// What the window is doing when a request comes.
+enum class TBusy {
+    Idle,
+    Task, // a load or a search runs, and the window goes on between its steps
+    Dialog, // a request waits for the user in a modal dialog
+};
+
+// What becomes of a request.
+enum class TDecision {
+    Run, // now
+    Wait, // after what is being done; the last request to wait is the one kept
+    Replace, // stops the task, which says nothing more, and runs now
+    Note, // looked at once after what is being done, however often it came
+};
+
+// The one rule for a request that comes while the window is busy: a
+// close or a load of a named file (a drop, F5) stops a task and takes its
+// place, a change of the file is looked at once afterwards, and everything
+// else waits. A modal dialog belongs to the request that opened it and is
+// never replaced: what comes meanwhile waits until it has been answered.
+constexpr TDecision Decide(TRequest::TKind kind, TBusy busy)
+{
+    if (busy == TBusy::Idle)
+        return TDecision::Run;
+    switch (kind) {
+    case TRequest::FileChanged:
+        return TDecision::Note;
+    case TRequest::Close:
+    case TRequest::LoadFile:
+    case TRequest::Reload:
+        return busy == TBusy::Task ? TDecision::Replace : TDecision::Wait;
+    default:
+        return TDecision::Wait;
+    }
+}
