@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <type_traits>
+
 // The application object. It carries the program's name, version and icon,
 // speaks the user's language in Qt's own texts (the file dialog, the boxes'
 // menus), and is the one place that shows an exception in an error box,
@@ -11,8 +13,10 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // The last resort for an exception that reaches the event loop; the
-    // program's own requests catch theirs before they get back into Qt.
+    // The last resort for an exception that reaches the event loop. Unwinding
+    // through Qt is undefined behaviour, so nothing of ours relies on this:
+    // requests catch theirs where they enter (TForm1::Ask), and handlers of
+    // ours that Qt calls run through Guarded.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the exception being handled in a modal error box. Call it only
@@ -28,3 +32,18 @@ private:
     QTranslator qtTranslator_;
     QTranslator editorTranslator_;
 };
+
+// Runs code of ours that Qt calls (a slot, an event handler, a lambda) and
+// shows what it throws in the error box, instead of letting it unwind
+// through Qt. A handler that returns something gives its default then.
+template<typename TAction> std::invoke_result_t<TAction> Guarded(TAction&& action) noexcept
+{
+    using TResult = std::invoke_result_t<TAction>;
+    try {
+        return action();
+    } catch (...) {
+        TApplication::HandleException();
+    }
+    if constexpr (!std::is_void_v<TResult>)
+        return TResult {};
+}

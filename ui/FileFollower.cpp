@@ -1,5 +1,7 @@
 #include "FileFollower.h"
 
+#include "Application.h"
+
 #include <QFileInfo>
 
 #ifdef _WIN32
@@ -16,11 +18,12 @@ TFileFollower::TFileFollower(QObject* parent) : QObject(parent)
 {
     settle_.setSingleShot(true);
     settle_.setInterval(SettleTime);
-    connect(&settle_, &QTimer::timeout, this, &TFileFollower::CheckNow);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &TFileFollower::Noticed);
+    connect(&settle_, &QTimer::timeout, this, [this] { Guarded([this] { CheckNow(); }); });
+    const auto noticed = [this] { Guarded([this] { Noticed(); }); };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, noticed);
     // A file renamed over ours, or ours coming back, shows as a change of
     // its folder.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileFollower::Noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, noticed);
 }
 
 void TFileFollower::Follow(const std::filesystem::path& fileName, const QString& watchedName)

@@ -1,5 +1,6 @@
 #include "LinkedBoxes.h"
 
+#include "Application.h"
 #include "Memo.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ TLinkedBoxes::TLinkedBoxes(QObject* parent, const std::array<TMemo*, 3>& boxes)
     : QObject(parent), boxes_(boxes)
 {
     for (TMemo* box : boxes_) {
-        connect(box, &TMemo::CaretMoved, this, [this, box] { Follow(box); });
-        connect(box, &TMemo::FocusEntered, this, [this, box] { Follow(box); });
-        connect(box, &TMemo::TextTyped, this, [this, box] { StopLinking(box); });
+        connect(box, &TMemo::CaretMoved, this, [this, box] { Guarded([&] { Follow(box); }); });
+        connect(box, &TMemo::FocusEntered, this, [this, box] { Guarded([&] { Follow(box); }); });
+        connect(box, &TMemo::TextTyped, this, [this, box] { Guarded([&] { StopLinking(box); }); });
     }
 }
 

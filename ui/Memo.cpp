@@ -1,6 +1,7 @@
 #include "Memo.h"
 
 #include "AnsiCodec.h"
+#include "Application.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -87,11 +88,11 @@ TMemo::TMemo(QWidget* parent)
     SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
     // Whatever else moves the caret (a selection made by the program, an
     // edit) is seen when the editor next updates.
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { NoteCaret(); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Guarded([this] { NoteCaret(); }); });
     // Typing may make a line wide enough to wrap.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
-            int) { OnModified(position, modificationType, text, length); });
+            int) { Guarded([&] { OnModified(position, modificationType, text, length); }); });
 }
 
 std::intptr_t TMemo::Call(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const
@@ -141,23 +142,28 @@ std::size_t TMemo::RowsOnScreen() const
 
 bool TMemo::event(QEvent* event)
 {
-    // A plain edit box lets Tab move the focus; the editor would insert it.
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const auto modifiers = key->modifiers() & ~Qt::ShiftModifier;
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
-            // QScintilla's own override (2.13) keeps the focus in an editable box.
-            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
+    return Guarded([&] {
+        // A plain edit box lets Tab move the focus; the editor would insert it.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto modifiers = key->modifiers() & ~Qt::ShiftModifier;
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
+                // QScintilla's own override (2.13) keeps the focus in an editable box.
+                QWidget::focusNextPrevChild(
+                    key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
         }
-    }
-    return QsciScintilla::event(event);
+        return QsciScintilla::event(event);
+    });
 }
 
 void TMemo::resizeEvent(QResizeEvent* event)
 {
-    QsciScintilla::resizeEvent(event);
-    UpdateWrap();
+    Guarded([&] {
+        QsciScintilla::resizeEvent(event);
+        UpdateWrap();
+    });
 }
 
 void TMemo::AppendLines(std::string_view lines, double share)
@@ -225,11 +231,13 @@ void TMemo::AnnounceText()
 
 void TMemo::changeEvent(QEvent* event)
 {
-    QsciScintilla::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        MeasureBytes();
-        UpdateWrap();
-    }
+    Guarded([&] {
+        QsciScintilla::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            MeasureBytes();
+            UpdateWrap();
+        }
+    });
 }
 
 void TMemo::MeasureBytes()
@@ -406,34 +414,44 @@ void TMemo::NoteCaret(bool pressed)
 
 void TMemo::focusInEvent(QFocusEvent* event)
 {
-    QsciScintilla::focusInEvent(event);
-    emit FocusEntered();
+    Guarded([&] {
+        QsciScintilla::focusInEvent(event);
+        emit FocusEntered();
+    });
 }
 
 // The caret is looked at right after the user's input, so that the link
 // follows it at once rather than at the next paint.
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
-    QsciScintilla::keyPressEvent(event);
-    NoteCaret(true);
+    Guarded([&] {
+        QsciScintilla::keyPressEvent(event);
+        NoteCaret(true);
+    });
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event)
 {
-    QsciScintilla::mousePressEvent(event);
-    NoteCaret(true);
+    Guarded([&] {
+        QsciScintilla::mousePressEvent(event);
+        NoteCaret(true);
+    });
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* event)
 {
-    QsciScintilla::mouseMoveEvent(event);
-    NoteCaret();
+    Guarded([&] {
+        QsciScintilla::mouseMoveEvent(event);
+        NoteCaret();
+    });
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event)
 {
-    QsciScintilla::mouseReleaseEvent(event);
-    NoteCaret();
+    Guarded([&] {
+        QsciScintilla::mouseReleaseEvent(event);
+        NoteCaret();
+    });
 }
 
 std::intptr_t TMemo::CharacterStart(std::intptr_t position) const

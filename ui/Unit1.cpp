@@ -402,7 +402,7 @@ void TForm1::Resume()
                 Ask(*request);
             // One look at the file for all the changes made meanwhile.
             if (std::exchange(changed_, false))
-                follower_->CheckNow();
+                Guarded([this] { follower_->CheckNow(); });
             Resume();
         },
         Qt::QueuedConnection);
@@ -434,17 +434,17 @@ bool TForm1::TakeDrop(QDropEvent* event)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    TakeDrop(event);
+    Guarded([&] { TakeDrop(event); });
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    TakeDrop(event);
+    Guarded([&] { TakeDrop(event); });
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    TakeDrop(event);
+    Guarded([&] { TakeDrop(event); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -453,7 +453,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        TakeDrop(static_cast<QDropEvent*>(event));
+        Guarded([&] { TakeDrop(static_cast<QDropEvent*>(event)); });
         return true;
     default:
         return QWidget::eventFilter(watched, event);
