@@ -112,4 +112,45 @@ if [ $# -eq 1 ]; then
   wait "$running" 2>/dev/null || true
 fi
 
+# Closing the window while a long load runs ends the program within a
+# second: the close reaches the window while the load's progress dialog is
+# up, and the reading stops. Alt+F4 is the window manager's close.
+if [ $# -eq 1 ]; then
+  head -c 300000000 <(yes $'0000 00\r') >"$scratch/long.cfg"
+  openbox >/dev/null 2>&1 &
+  manager=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  "${program[@]}" "$scratch/long.cfg" >/dev/null 2>&1 &
+  running=$!
+  # The progress dialog is the program's second window on the screen.
+  window= shown=0
+  for _ in $(seq 300); do
+    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) || true
+    shown=$(xdotool search --onlyvisible --pid "$running" 2>/dev/null | wc -l) || true
+    [ -n "$window" ] && [ "$shown" -ge 2 ] && break
+    sleep 0.1
+  done
+  if [ "$shown" -lt 2 ]; then
+    fail "the long load showed no progress"
+  else
+    # Through the window manager's own key, as a user closes it.
+    xdotool windowactivate --sync "$window"
+    xdotool key --clearmodifiers alt+F4
+    for _ in $(seq 50); do
+      kill -0 "$running" 2>/dev/null || break
+      sleep 0.02
+    done
+    if kill -0 "$running" 2>/dev/null; then
+      fail "the program still ran a second after its window was closed during a load"
+    else
+      echo "ok: closing the window during a load ends the program within a second"
+    fi
+  fi
+  kill "$running" "$manager" 2>/dev/null || true
+  wait "$running" "$manager" 2>/dev/null || true
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
