@@ -1,5 +1,5 @@
 // Loading a 1,000,000-line configuration file into the window through
-// Button1Click, offscreen, until the window is idle, beside baselines in the
+// Button1Click, offscreen, until the boxes hold it all, beside baselines in the
 // same run: the core's ListFile into counting sinks and into byte buffers,
 // and the same three texts given to three QPlainTextEdit boxes with
 // setPlainText. Then a huge file (100 MB), the window beside the core alone.
@@ -23,9 +23,9 @@
 
 #include "support/WindowDriver.h"
 
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,6 +84,31 @@ TClock::time_point WaitUntilIdle()
         if (CpuSeconds() - cpu < 0.010)
             return wall;
     }
+}
+
+// When Memo1 holds `rows` rows, looked at every millisecond: a load goes on
+// from the event loop after the click has returned. The three boxes get
+// each batch of lines together, so the others are full by then too. None
+// if that has not come after ten minutes.
+std::optional<TClock::time_point> WhenFilled(const TForm1& form, std::size_t rows)
+{
+    const auto filled = [&] { return static_cast<std::size_t>(form.Memo1->lines()) == rows; };
+    if (filled())
+        return TClock::now();
+    std::optional<TClock::time_point> at;
+    const auto giveUp = TClock::now() + std::chrono::minutes(10);
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (filled())
+            at = TClock::now();
+        if (at || TClock::now() > giveUp)
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return at;
 }
 
 // What one measurement fills in: its time, and for the byte-buffer pass the
@@ -233,10 +258,12 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
     const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
     const auto start = TClock::now();
     form.Button1->click();
-    measured.Seconds = std::chrono::duration<double>(WaitUntilIdle() - start).count();
-    const auto lines = static_cast<std::size_t>(form.Memo1->lines());
-    if (lines != file.Lines()) // the listed lines, and the empty row after the last line break
+    // The listed lines, and the empty row after the last line break.
+    const auto filled = WhenFilled(form, file.Lines());
+    if (!filled)
         return false;
+    WaitUntilIdle();
+    measured.Seconds = std::chrono::duration<double>(*filled - start).count();
     MeasureReading(form, measured);
     return true;
 }
@@ -337,7 +364,8 @@ int main(int, char** argv)
         std::printf("%zu lines, %.1f MB, %zu runs of each, medians:\n", file.Lines(),
             static_cast<double>(file.Size()) / 1e6, runs);
         std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters},
-            {"core ListFile into byte buffers", CoreIntoBuffers}, {"window, Button1Click until idle", Window},
+            {"core ListFile into byte buffers", CoreIntoBuffers},
+            {"window, Button1Click until filled", Window},
             {"three QPlainTextEdit, setPlainText", PlainTextEdits}};
         if (!RunCases(cases, file, runs))
             return 1;
@@ -361,7 +389,7 @@ int main(int, char** argv)
     std::printf("\n%zu lines, %.1f MB, %zu runs of each, medians:\n", large.Lines(),
         static_cast<double>(large.Size()) / 1e6, scaleRuns);
     std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters},
-        {"core ListFile into byte buffers", CoreIntoBuffers}, {"window, Button1Click until idle", Window}};
+        {"core ListFile into byte buffers", CoreIntoBuffers}, {"window, Button1Click until filled", Window}};
     if (!RunCases(cases, large, scaleRuns))
         return 1;
     const double listMegabytes = Median(cases[1].ListBytes) / (1024.0 * 1024.0);

@@ -11,11 +11,11 @@ namespace {
 // The reading thread hands its lines over after each such part of the file,
 // or sooner when it has had them for a while, so that little waits outside
 // the boxes and they can make room for the rest early.
-constexpr std::uint64_t HandOverBytes = 1024 * 1024;
+constexpr std::uint64_t HandOverBytes = 256 * 1024;
 constexpr std::chrono::milliseconds HandOverTime {40};
 // Batches that may wait for the boxes before the reading waits in turn:
 // reading runs ahead of the boxes, and this bounds the memory it takes.
-constexpr std::size_t WaitingBatches = 2;
+constexpr std::size_t WaitingBatches = 1;
 
 QString Megabytes(std::uint64_t bytes)
 {
@@ -99,9 +99,10 @@ void TLoadTask::Read(const TLister& list)
 
 void TLoadTask::HandOver(bool last)
 {
-    handedOverAt_ = TClock::now();
-    if (gathered_[0].Text.empty() && gathered_[1].Text.empty())
+    if (gathered_[0].Text.empty() && gathered_[1].Text.empty()) {
+        handedOverAt_ = TClock::now();
         return;
+    }
     TBatch batch;
     const std::uint64_t size = size_;
     batch.Share = size > 0 ? static_cast<double>(done_) / static_cast<double>(size) : 0.0;
@@ -113,6 +114,9 @@ void TLoadTask::HandOver(bool last)
             taken_.wait(lock, [this] { return batches_.size() < WaitingBatches || stop_; });
         batches_.push_back(std::move(batch));
     }
+    // From when the boxes took it: after a wait for them, the next batch
+    // is a whole one again, not the few lines read since.
+    handedOverAt_ = TClock::now();
     QMetaObject::invokeMethod(this, &TLoadTask::Wake, Qt::QueuedConnection);
 }
 

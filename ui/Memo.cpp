@@ -512,8 +512,8 @@ void TMemo::SearchOn(TSearch& search, const std::function<bool()>& more) const
         const auto* bytes = reinterpret_cast<const char*>(
             Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
         const QString piece = QString::fromUtf8(bytes, end - start);
-        const qsizetype at = search.Down ? piece.indexOf(text, 0, sensitivity)
-                                         : piece.lastIndexOf(text, -1, sensitivity);
+        const qsizetype at =
+            search.Down ? piece.indexOf(text, 0, sensitivity) : piece.lastIndexOf(text, -1, sensitivity);
         if (at < 0)
             return std::nullopt;
         const std::size_t first = static_cast<std::size_t>(start) + Utf8Length(QStringView(piece).left(at));

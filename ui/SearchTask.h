@@ -10,8 +10,8 @@ class TSearchTask final : public TLongTask {
     Q_OBJECT
 
 public:
-    TSearchTask(QWidget& window, TLongTaskTiming timing, TMemo& memo, const QString& text, bool matchCase,
-        bool down);
+    TSearchTask(
+        QWidget& window, TLongTaskTiming timing, TMemo& memo, const QString& text, bool matchCase, bool down);
 
     // Once Ended: the match, if the search found one before it ended.
     std::optional<TMemo::TFound> Found() const { return search_.Found; }

@@ -185,7 +185,9 @@ void TForm1::Run(const TRequest& request)
     case TRequest::ShowFind:
         if (find_ == nullptr) {
             find_ = new TFindDialog(this);
-            connect(find_, &TFindDialog::FindNext, this, [this] { Ask({TRequest::Find, {}, {}, find_->Search()}); });
+            connect(find_, &TFindDialog::FindNext, this, [this] {
+                Ask({TRequest::Find, {}, {}, find_->Search()});
+            });
         }
         find_->Open();
         break;
@@ -249,9 +251,8 @@ void TForm1::StartLoad(
     follower_->Follow(fileName, shownName);
     auto task = std::make_unique<TLoadTask>(*this, LongTaskTiming, shownName,
         std::array<TMemo*, 3> {Memo1, Memo2, Memo3},
-        [this, fileName](TConfigListing& listing, TReadProgress& progress) {
-            ListFile(listing, fileName, progress);
-        });
+        [this, fileName](
+            TConfigListing& listing, TReadProgress& progress) { ListFile(listing, fileName, progress); });
     OpenDialog1.FileName = shownName;
     shownFile_ = fileName;
     shownName_ = shownName;
@@ -320,8 +321,8 @@ void TForm1::StartFind(const TSearch& search)
         if (searching->Stopped())
             return;
         QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
-        QMessageBox::information(
-            over, QCoreApplication::applicationName(), QStringLiteral("Impossible de trouver « %1 ».").arg(text));
+        QMessageBox::information(over, QCoreApplication::applicationName(),
+            QStringLiteral("Impossible de trouver « %1 ».").arg(text));
     };
     task_ = std::move(task);
     Begin();
@@ -427,7 +428,11 @@ bool TForm1::TakeDrop(QDropEvent* event)
         // After the drop has returned, so that the program the file came
         // from is not kept waiting while the file loads.
         QMetaObject::invokeMethod(
-            this, [this, file] { Ask({TRequest::LoadFile, ToPath(file), file}); }, Qt::QueuedConnection);
+            this,
+            [this, file] {
+                Ask({TRequest::LoadFile, ToPath(file), file});
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

@@ -105,8 +105,8 @@ private:
     TBusy BusyWith() const;
     // Starts a load of the file into the emptied boxes; `then` runs once it
     // has ended, unless it failed or was replaced.
-    void StartLoad(const std::filesystem::path& fileName, const QString& shownName,
-        std::function<void()> then = {});
+    void StartLoad(
+        const std::filesystem::path& fileName, const QString& shownName, std::function<void()> then = {});
     // Looks in the box that last had the focus, Memo1 when none had, and
     // selects the match or says that there is none.
     void StartFind(const TSearch& search);

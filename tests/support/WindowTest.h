@@ -15,8 +15,12 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 // The name the file dialog gives for a path.
 inline QString Name(const std::filesystem::path& path)
@@ -26,6 +30,31 @@ inline QString Name(const std::filesystem::path& path)
 #else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
+}
+
+// Throws what a row of a table makes fail with.
+using TThrow = std::function<void()>;
+Q_DECLARE_METATYPE(TThrow)
+
+// The kinds of exception a request may meet, and what the error box says of
+// each: out of memory, a box that would hold more than it can, any other
+// exception, and something thrown that is not an exception class.
+struct TFailure {
+    const char* Name;
+    TThrow Throw;
+    QString Message;
+};
+
+inline std::vector<TFailure> Failures()
+{
+    return {
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Mémoire insuffisante.")},
+        {"box full", [] { throw std::length_error("box"); },
+            QStringLiteral("Fichier trop grand pour être montré en entier.")},
+        {"other exception", [] { throw std::runtime_error("Lecture interrompue"); },
+            QStringLiteral("Lecture interrompue")},
+        {"not an exception class", [] { throw 7; }, QStringLiteral("Erreur inconnue.")},
+    };
 }
 
 // Loads a file as a user does: a click on the button and the file picked in
@@ -71,7 +100,10 @@ public:
     }
 
     // Writes a file into the folder and gives its name.
-    QString Write(const std::string& name, const std::string& bytes) const { return Name(Dir->Write(name, bytes)); }
+    QString Write(const std::string& name, const std::string& bytes) const
+    {
+        return Name(Dir->Write(name, bytes));
+    }
 
 private:
     static bool Show(TForm1& form) { return ShowAndWait(form) && Activate(form); }

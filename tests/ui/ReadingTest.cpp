@@ -128,15 +128,6 @@ class TReadingTest : public QObject {
 private:
     TWindowFixture kit_;
 
-    // Writes the file and loads it as a user does; gives its name.
-    QString Load(TForm1& form, const char* name, const std::string& bytes)
-    {
-        const QString shown = kit_.Write(name, bytes);
-        if (!::Load(form, shown))
-            QTest::qFail("the load did not end", __FILE__, __LINE__);
-        return shown;
-    }
-
     void ExpectMarks(TForm1& form, const QByteArray& raw, const QByteArray& address, const QByteArray& data)
     {
         QCOMPARE(Marked(form.Memo1), raw);
@@ -206,7 +197,7 @@ private slots:
         QFETCH(QByteArray, raw);
         QFETCH(QByteArray, address);
         QFETCH(QByteArray, data);
-        Load(*kit_.Form, "every.cfg", EveryKind);
+        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", EveryKind)));
         ExpectMarks(*kit_.Form, "", "", "");
         place(kit_.Form->findChild<TMemo*>(box), row);
         ExpectMarks(*kit_.Form, raw, address, data);
@@ -214,7 +205,7 @@ private slots:
 
     void LinkedBoxesScrollJustEnoughToShowTheEntry()
     {
-        Load(*kit_.Form, "long.cfg", Numbered(300));
+        QVERIFY(Load(*kit_.Form, kit_.Write("long.cfg", Numbered(300))));
         TMemo* memo1 = kit_.Form->Memo1;
         CaretToRow(memo1, 0);
         QTest::keyClick(memo1, Qt::Key_End, Qt::ControlModifier);
@@ -240,7 +231,8 @@ private slots:
 
     void TypedBoxLeavesTheLinkUntilTheNextLoad()
     {
-        const QString name = Load(*kit_.Form, "every.cfg", EveryKind);
+        const QString name = kit_.Write("every.cfg", EveryKind);
+        QVERIFY(Load(*kit_.Form, name));
         CaretToRow(kit_.Form->Memo2, 1);
         ExpectMarks(*kit_.Form, "0002 B\nC\n", "adresse = 0002\n", "data = B\nC\n");
         // The caret is in a box without links now: nothing is marked.
@@ -255,7 +247,7 @@ private slots:
         CaretToRow(kit_.Form->Memo2, 0);
         ExpectMarks(*kit_.Form, "", "", "");
 
-        QVERIFY(::Load(*kit_.Form, name));
+        QVERIFY(Load(*kit_.Form, name));
         CaretToRow(kit_.Form->Memo2, 2);
         ExpectMarks(*kit_.Form, "0003 after\n", "adresse = 0003\n", "data = after\n");
     }
@@ -294,7 +286,7 @@ private slots:
         QFETCH(bool, down);
         QFETCH(int, foundRow);
         QFETCH(QByteArray, found);
-        Load(*kit_.Form, "every.cfg", EveryKind + "0004 \xE9t\xE9\r\n");
+        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", EveryKind + "0004 \xE9t\xE9\r\n")));
         TMemo* memo = kit_.Form->findChild<TMemo*>(box);
         CaretToRow(memo, row);
         const QString before = memo->selectedText();
@@ -318,7 +310,7 @@ private slots:
 
     void F3AndShiftF3RepeatTheLastSearch()
     {
-        Load(*kit_.Form, "long.cfg", Numbered(200));
+        QVERIFY(Load(*kit_.Form, kit_.Write("long.cfg", Numbered(200))));
         TMemo* memo = kit_.Form->Memo1;
         CaretToRow(memo, 0);
         // Without a search yet, F3 opens the dialog.
@@ -369,7 +361,8 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(bool, kept);
-        const QString name = Load(*kit_.Form, "long.cfg", Numbered(200));
+        const QString name = kit_.Write("long.cfg", Numbered(200));
+        QVERIFY(Load(*kit_.Form, name));
         CaretToRow(kit_.Form->Memo2, 120);
         QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
         QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
@@ -399,7 +392,7 @@ private slots:
 
     void ReloadFromATypedBoxLeavesTheOthersWhereTheyWere()
     {
-        Load(*kit_.Form, "long.cfg", Numbered(200));
+        QVERIFY(Load(*kit_.Form, kit_.Write("long.cfg", Numbered(200))));
         CaretToRow(kit_.Form->Memo1, 100);
         // The typed box has no place to keep and starts again at the top;
         // the link it marks from there must not take the others along.
@@ -438,7 +431,7 @@ private slots:
         QFETCH(TChange, change);
         QFETCH(QByteArray, raw);
         kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
-        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        QVERIFY(Load(*kit_.Form, kit_.Write("f.cfg", "0001 AA\r\n")));
         change(*kit_.Dir);
         QTRY_COMPARE_WITH_TIMEOUT(BoxText(kit_.Form->Memo1), raw, 10000);
         // A second change is followed as well: the file is still watched.
@@ -449,12 +442,12 @@ private slots:
     void BusyFolderDoesNotHoldTheReloadBack()
     {
         kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
-        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        QVERIFY(Load(*kit_.Form, kit_.Write("f.cfg", "0001 AA\r\n")));
         kit_.Dir->Write("f.cfg", "0002 BB\r\n");
         // Other files come and go in the folder more often than the wait.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int each = 0; BoxText(kit_.Form->Memo1) != "0002 BB\n" && std::chrono::steady_clock::now() < giveUp;
-             ++each) {
+        for (int each = 0;
+             BoxText(kit_.Form->Memo1) != "0002 BB\n" && std::chrono::steady_clock::now() < giveUp; ++each) {
             fs::remove(kit_.Dir->Path() / ("other-" + std::to_string(each - 1)));
             kit_.Dir->Write("other-" + std::to_string(each), "x");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -465,7 +458,7 @@ private slots:
 
     void DeletedFileLeavesTheBoxes()
     {
-        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        QVERIFY(Load(*kit_.Form, kit_.Write("f.cfg", "0001 AA\r\n")));
         fs::remove(kit_.Dir->Path() / "f.cfg");
         kit_.Form->Follower().CheckNow();
         QVERIFY(WaitUntilIdle(*kit_.Form));
@@ -474,7 +467,7 @@ private slots:
 
     void TypedTextIsNeverReloadedAway()
     {
-        Load(*kit_.Form, "f.cfg", "0001 AA\r\n");
+        QVERIFY(Load(*kit_.Form, kit_.Write("f.cfg", "0001 AA\r\n")));
         kit_.Form->Memo3->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(kit_.Form->Memo3, QStringLiteral("typed "));
         kit_.Dir->Write("f.cfg", "0002 BB\r\n");
@@ -495,7 +488,7 @@ private slots:
         form.Follower().SetSettleTime(std::chrono::milliseconds(50));
         QVERIFY(ShowAndWait(form));
         QVERIFY(Activate(form));
-        form.LoadFile(file, QString::fromStdString(file.string()));
+        form.LoadFile(file, Name(file));
         QTRY_COMPARE_WITH_TIMEOUT(form.Loads.load(), 2, 10000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(BoxText(form.Memo1), QByteArray("0020 20\n"));

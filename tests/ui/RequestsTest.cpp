@@ -88,8 +88,30 @@ protected:
     }
 };
 
-enum class TTask { LoadButton, LoadOpenKey, LoadDrop, LoadCommandLine, Reload, Followed, SearchDown, SearchUp };
-enum class TArrival { Button, OpenKey, Drop, CommandLine, F5, Change, SecondChange, CtrlF, F3, ShiftF3, Next, Close };
+enum class TTask {
+    LoadButton,
+    LoadOpenKey,
+    LoadDrop,
+    LoadCommandLine,
+    Reload,
+    Followed,
+    SearchDown,
+    SearchUp
+};
+enum class TArrival {
+    Button,
+    OpenKey,
+    Drop,
+    CommandLine,
+    F5,
+    Change,
+    SecondChange,
+    CtrlF,
+    F3,
+    ShiftF3,
+    Next,
+    Close
+};
 // What Memo1 ends with: the file as the task had it, the other file, the
 // shown file as rewritten once or twice, or nothing to check (closed).
 enum class TEnd { TaskFile, Other, Changed, ChangedAgain, Closed };
@@ -170,10 +192,6 @@ TOutcome Expected(bool search, TArrival arrival)
 const std::string Absent = "zz";
 
 } // namespace
-
-// Throws what a row of a table makes fail with.
-using TThrowing = std::function<void()>;
-Q_DECLARE_METATYPE(TThrowing)
 
 Q_DECLARE_METATYPE(TTask)
 Q_DECLARE_METATYPE(TArrival)
@@ -343,7 +361,8 @@ private slots:
             SearchOnce();
             TMemo* memo = Form().Memo1;
             memo->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(memo, task == TTask::SearchDown ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(
+                memo, task == TTask::SearchDown ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
         }
         const int loadsBefore = Form().Loads;
         const TMessageBoxes boxes;
@@ -417,21 +436,9 @@ private slots:
     void ExceptionWhereARequestRuns_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::addColumn<TThrowing>("fail");
+        QTest::addColumn<TThrow>("fail");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("kept"); // Memo1 after the failure
-        const struct {
-            const char* name;
-            TThrowing fail;
-            QString message;
-        } failures[] = {
-            {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Mémoire insuffisante.")},
-            {"length", [] { throw std::length_error("box"); },
-                QStringLiteral("Fichier trop grand pour être montré en entier.")},
-            {"runtime error", [] { throw std::runtime_error("Lecture interrompue"); },
-                QStringLiteral("Lecture interrompue")},
-            {"a thrown int", [] { throw 7; }, QStringLiteral("Erreur inconnue.")},
-        };
         const QByteArray kept = "0000 00\n";
         const struct {
             const char* name;
@@ -455,16 +462,16 @@ private slots:
             {"a search up's step", kept},
         };
         for (const auto& place : places) {
-            for (const auto& failure : failures)
-                QTest::addRow("%s, %s", place.name, failure.name)
-                    << QString::fromLatin1(place.name) << failure.fail << failure.message << place.kept;
+            for (const TFailure& failure : Failures())
+                QTest::addRow("%s, %s", place.name, failure.Name)
+                    << QString::fromLatin1(place.name) << failure.Throw << failure.Message << place.kept;
         }
     }
 
     void ExceptionWhereARequestRuns()
     {
         QFETCH(QString, where);
-        QFETCH(TThrowing, fail);
+        QFETCH(TThrow, fail);
         QFETCH(QString, message);
         QFETCH(QByteArray, kept);
         const QString file = kit_.Write("a.cfg", Lines(50));
@@ -500,8 +507,7 @@ private slots:
         else if (where == QStringLiteral("a drop")) {
             DropFile(&Form(), other);
             QCoreApplication::sendPostedEvents(&Form(), QEvent::MetaCall);
-        }
-        else if (where == QStringLiteral("the command line"))
+        } else if (where == QStringLiteral("the command line"))
             Form().LoadFile(ToPath(other), other);
         else if (where == QStringLiteral("F5") || where == QStringLiteral("reading for F5"))
             QTest::keyClick(&Form(), Qt::Key_F5);

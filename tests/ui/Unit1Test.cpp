@@ -53,9 +53,6 @@ namespace fs = std::filesystem;
 // Makes a name in the given folder for a row of a table.
 using TNameMaker = std::function<fs::path(const fs::path&)>;
 Q_DECLARE_METATYPE(TNameMaker)
-// Throws what a row of a table makes a load fail with.
-using TThrow = std::function<void()>;
-Q_DECLARE_METATYPE(TThrow)
 // Fills what a row of a table drops, given two files it may name.
 using TDropFill = std::function<void(QMimeData&, const QUrl& first, const QUrl& second)>;
 Q_DECLARE_METATYPE(TDropFill)
@@ -247,7 +244,8 @@ private:
     bool ProgressShown() const
     {
         const auto dialogs = widget_->window()->findChildren<QProgressDialog*>();
-        return std::any_of(dialogs.begin(), dialogs.end(), [](const QProgressDialog* dialog) { return dialog->isVisible(); });
+        return std::any_of(dialogs.begin(), dialogs.end(),
+            [](const QProgressDialog* dialog) { return dialog->isVisible(); });
     }
 
     QWidget* widget_;
@@ -322,9 +320,10 @@ private slots:
 
     void LoadShowsTheThreeLists()
     {
-        QVERIFY(Load(*kit_.Form, Write("a.cfg", "12 3F\r\n\r\n 9\r\n13 40 41\r\n" + std::string(EndMarker) + "\r\n")));
-        ExpectBoxes(
-            *kit_.Form, "12 3F\n\n 9\n13 40 41\n", "adresse = 12\nadresse = 13\n", "data = 3F\ndata = 40 41\n");
+        QVERIFY(Load(
+            *kit_.Form, Write("a.cfg", "12 3F\r\n\r\n 9\r\n13 40 41\r\n" + std::string(EndMarker) + "\r\n")));
+        ExpectBoxes(*kit_.Form, "12 3F\n\n 9\n13 40 41\n", "adresse = 12\nadresse = 13\n",
+            "data = 3F\ndata = 40 41\n");
         QVERIFY(!kit_.Form->Memo2->isUndoAvailable());
 
         const auto dir = qEnvironmentVariable("CFGVIEW_SCREENSHOT_DIR", QStringLiteral("."));
@@ -369,10 +368,12 @@ private slots:
         const QString file = Write("a.cfg", "12 3F\r\n");
         QVERIFY(Load(*kit_.Form, file));
         QString offered;
-        const TWhenShown<QFileDialog> answer([&offered](QFileDialog* dialog) {
-            offered = dialog->selectedFiles().value(0);
-            dialog->reject();
-        }, TWhenShown<QFileDialog>::Once);
+        const TWhenShown<QFileDialog> answer(
+            [&offered](QFileDialog* dialog) {
+                offered = dialog->selectedFiles().value(0);
+                dialog->reject();
+            },
+            TWhenShown<QFileDialog>::Once);
         QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
         QCOMPARE(offered, file);
     }
@@ -679,7 +680,8 @@ private slots:
     void OpenKeyOpensTheDialogFromAnywhere()
     {
         const QString file = Write("a.cfg", "12 3F\r\n");
-        for (QWidget* from : std::initializer_list<QWidget*> {kit_.Form->Memo1, kit_.Form->Memo3, kit_.Form->Button1}) {
+        for (QWidget* from :
+            std::initializer_list<QWidget*> {kit_.Form->Memo1, kit_.Form->Memo3, kit_.Form->Button1}) {
             kit_.Form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(kit_.Form.get()));
             from->setFocus();
@@ -700,11 +702,13 @@ private slots:
         auto* application = static_cast<TApplication*>(QApplication::instance());
         application->UseLanguageOf(QLocale(QLocale::French, QLocale::France));
         QString cancel;
-        const TWhenShown<QFileDialog> answer([&cancel](QFileDialog* dialog) {
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-            dialog->reject();
-        }, TWhenShown<QFileDialog>::Once);
+        const TWhenShown<QFileDialog> answer(
+            [&cancel](QFileDialog* dialog) {
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+                dialog->reject();
+            },
+            TWhenShown<QFileDialog>::Once);
         QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
         application->UseLanguageOf(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(cancel, QStringLiteral("Annuler"));
@@ -738,26 +742,28 @@ private slots:
         const TPaintWatch paints(form.Memo1->viewport(), form.Memo1);
         QString label;
         bool overTheWindow = false;
-        const TWhenShown<QProgressDialog> stop([&](QProgressDialog* dialog) {
-            label = dialog->labelText();
-            // Over the window, which it does not block: closing the window stops the load.
-            overTheWindow = dialog->windowModality() == Qt::NonModal && dialog->parentWidget() == &form;
-            // Covered and uncovered, as another window would.
-            form.Memo1->viewport()->repaint();
-            auto* button = dialog->findChild<QPushButton*>();
-            QVERIFY(button != nullptr);
-            QCOMPARE(button->text(), QStringLiteral("Arrêter"));
-            if (escape) {
-                // Escape is the dialog's shortcut, which is looked for from the
-                // widget that has the keyboard: under Wine that is set a moment
-                // after the dialog shows. Sent before, the key goes to the dialog
-                // itself, which hides without stopping anything.
-                QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
-                    QApplication::focusWidget()->window() == dialog);
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            } else
-                QTest::mouseClick(button, Qt::LeftButton);
-        }, TWhenShown<QProgressDialog>::Once);
+        const TWhenShown<QProgressDialog> stop(
+            [&](QProgressDialog* dialog) {
+                label = dialog->labelText();
+                // Over the window, which it does not block: closing the window stops the load.
+                overTheWindow = dialog->windowModality() == Qt::NonModal && dialog->parentWidget() == &form;
+                // Covered and uncovered, as another window would.
+                form.Memo1->viewport()->repaint();
+                auto* button = dialog->findChild<QPushButton*>();
+                QVERIFY(button != nullptr);
+                QCOMPARE(button->text(), QStringLiteral("Arrêter"));
+                if (escape) {
+                    // Escape is the dialog's shortcut, which is looked for from the
+                    // widget that has the keyboard: under Wine that is set a moment
+                    // after the dialog shows. Sent before, the key goes to the dialog
+                    // itself, which hides without stopping anything.
+                    QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                        QApplication::focusWidget()->window() == dialog);
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                } else
+                    QTest::mouseClick(button, Qt::LeftButton);
+            },
+            TWhenShown<QProgressDialog>::Once);
         QVERIFY(Load(form, name));
 
         QVERIFY(overTheWindow);
@@ -853,22 +859,10 @@ private slots:
         QTest::addColumn<TWayIn>("way");
         QTest::addColumn<TThrow>("fail");
         QTest::addColumn<QString>("message");
-        const struct {
-            const char* name;
-            TThrow fail;
-            QString message;
-        } failures[] = {
-            {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Mémoire insuffisante.")},
-            {"box full", [] { throw std::length_error("box"); },
-                QStringLiteral("Fichier trop grand pour être montré en entier.")},
-            {"other exception", [] { throw std::runtime_error("Lecture interrompue"); },
-                QStringLiteral("Lecture interrompue")},
-            {"not an exception class", [] { throw 7; }, QStringLiteral("Erreur inconnue.")},
-        };
         for (const TWayIn way : WaysIn) {
-            for (const auto& failure : failures)
-                QTest::addRow("%s, %s", WayInName(way), failure.name)
-                    << way << failure.fail << failure.message;
+            for (const TFailure& failure : Failures())
+                QTest::addRow("%s, %s", WayInName(way), failure.Name)
+                    << way << failure.Throw << failure.Message;
         }
     }
 
