@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -115,8 +116,11 @@ TForm1::TForm1(QWidget* parent)
     // A file dropped on a box loads like one dropped on the window, and a
     // box takes no other drop: the editor would insert the dragged text.
     setAcceptDrops(true);
-    for (TMemo* memo : {Memo1, Memo2, Memo3})
+    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
         memo->viewport()->installEventFilter(this);
+        memo->installEventFilter(this);
+    }
+    Button1->installEventFilter(this);
 }
 
 TForm1::~TForm1() = default;
@@ -460,6 +464,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop:
         Guarded([&] { TakeDrop(static_cast<QDropEvent*>(event)); });
         return true;
+    case QEvent::KeyPress:
+        // Escape stops a load or a search from the window as from its
+        // progress dialog, which does not keep the keyboard to itself.
+        if (task_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            task_->Stop();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
     default:
         return QWidget::eventFilter(watched, event);
     }

@@ -727,14 +727,17 @@ private slots:
     // meanwhile, and the next load works.
     void ProgressDialogStopsALongLoad_data()
     {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("button") << false;
-        QTest::newRow("Escape") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << QStringLiteral("button");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        // The dialog does not keep the keyboard: the user may have gone back
+        // to the window.
+        QTest::newRow("Escape in a box") << QStringLiteral("Escape in a box");
     }
 
     void ProgressDialogStopsALongLoad()
     {
-        QFETCH(bool, escape);
+        QFETCH(QString, how);
         TPacedForm form;
         QVERIFY(ShowAndWait(form));
         const std::string bytes = PacedFileBytes();
@@ -752,7 +755,9 @@ private slots:
                 auto* button = dialog->findChild<QPushButton*>();
                 QVERIFY(button != nullptr);
                 QCOMPARE(button->text(), QStringLiteral("Arrêter"));
-                if (escape) {
+                if (how == QStringLiteral("Escape in a box"))
+                    QTest::keyClick(form.Memo3, Qt::Key_Escape);
+                else if (how == QStringLiteral("Escape")) {
                     // Escape is the dialog's shortcut, which is looked for from the
                     // widget that has the keyboard: under Wine that is set a moment
                     // after the dialog shows. Sent before, the key goes to the dialog
