@@ -386,11 +386,7 @@ void TForm1::Resume()
 {
     if (BusyWith() != TBusy::Idle)
         return;
-    if (!closing_ && !waiting_ && !changed_) {
-        emit Idle();
-        return;
-    }
-    if (std::exchange(resuming_, true))
+    if ((!closing_ && !waiting_ && !changed_) || std::exchange(resuming_, true))
         return;
     // From the event loop, not from inside the end of what came before.
     QMetaObject::invokeMethod(

@@ -47,8 +47,8 @@ public:
     // the command line, the find dialog, the followed file, a close) hands
     // its request here. Runs it now when the window is idle; otherwise the
     // rule in Request.h says what becomes of it. Throws nothing: a failure
-    // shows in the error box and the window goes on.
-    // Returns what became of it.
+    // shows in the error box and the window goes on. Returns what became of
+    // the request.
     TDecision Ask(const TRequest& request);
     // Whether a request is under way, or one waits to run: a load or a
     // search, a dialog it opened, or what comes after them.
@@ -66,10 +66,6 @@ public:
     TFileFollower& Follower() { return *follower_; }
     // When a load or a search shows its progress; tests give it a clock.
     TLongTaskTiming LongTaskTiming;
-
-signals:
-    // Nothing is under way any more, and nothing waits.
-    void Idle();
 
 public slots:
     void Button1Click();
