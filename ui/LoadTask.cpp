@@ -94,6 +94,7 @@ void TLoadTask::Read(const TLister& list)
         readingEnded_ = true;
         readingFailure_ = failure;
     }
+    handed_.notify_one();
     QMetaObject::invokeMethod(this, &TLoadTask::Wake, Qt::QueuedConnection);
 }
 
@@ -114,6 +115,7 @@ void TLoadTask::HandOver(bool last)
             taken_.wait(lock, [this] { return batches_.size() < WaitingBatches || stop_; });
         batches_.push_back(std::move(batch));
     }
+    handed_.notify_one();
     // From when the boxes took it: after a wait for them, the next batch
     // is a whole one again, not the few lines read since.
     handedOverAt_ = TClock::now();
@@ -143,8 +145,17 @@ TLongTask::TStep TLoadTask::Step(TClock::time_point until)
             ended = readingEnded_;
         }
         if (!taken) {
-            if (!ended)
-                return TStep::Wait;
+            if (!ended) {
+                // The next batch is usually a moment away: waiting for it
+                // here, within the step's time, spares the window a turn of
+                // its event loop (and a paint of the boxes) for each batch.
+                const auto left = until - Now();
+                std::unique_lock lock(mutex_);
+                if (left <= TClock::duration::zero() ||
+                    !handed_.wait_for(lock, left, [this] { return !batches_.empty() || readingEnded_; }))
+                    return TStep::Wait;
+                continue;
+            }
             Join();
             if (readingFailure_)
                 std::rethrow_exception(readingFailure_);

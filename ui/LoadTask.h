@@ -92,6 +92,7 @@ private:
     std::atomic<bool> stop_ {false};
     std::mutex mutex_;
     std::condition_variable taken_; // a batch was taken, or the reading is to stop
+    std::condition_variable handed_; // a batch was handed over, or the reading has ended
     std::deque<TBatch> batches_;
     bool readingEnded_ = false;
     std::exception_ptr readingFailure_;
