@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -56,13 +58,18 @@ TLoadTask::~TLoadTask()
     Join();
 }
 
-void TLoadTask::Join()
+void TLoadTask::StopReading()
 {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
     taken_.notify_all();
+}
+
+void TLoadTask::Join()
+{
+    StopReading();
     if (thread_.joinable())
         thread_.join();
 }
@@ -105,8 +112,7 @@ void TLoadTask::HandOver(bool last)
         return;
     }
     TBatch batch;
-    const std::uint64_t size = size_;
-    batch.Share = size > 0 ? static_cast<double>(done_) / static_cast<double>(size) : 0.0;
+    batch.Share = std::max(Share(), 0.0);
     for (std::size_t list = 0; list < gathered_.size(); ++list)
         batch.Lists[list] = std::exchange(gathered_[list].Text, {});
     {
@@ -124,13 +130,8 @@ void TLoadTask::HandOver(bool last)
 
 TLongTask::TStep TLoadTask::Step(TClock::time_point until)
 {
-    if (Stopped() && !stop_) {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        taken_.notify_all();
-    }
+    if (Stopped() && !stop_)
+        StopReading();
     for (;;) {
         TBatch batch;
         bool taken = false;

@@ -76,6 +76,9 @@ private:
     // On the reading thread: hands what was gathered to the window's
     // thread, waiting while it has enough to do unless `last`.
     void HandOver(bool last);
+    // Tells the reading thread to stop at its next block, and no longer to
+    // wait for the boxes.
+    void StopReading();
     void Join();
 
     std::array<TMemo*, 3> boxes_;

@@ -72,7 +72,7 @@ protected:
     TClock::time_point Now() const { return timing_.Now(); }
     // Asks for a step after one that returned Wait. Call it on the window's
     // thread; another thread posts it (QMetaObject::invokeMethod).
-    Q_INVOKABLE void Wake();
+    void Wake();
 
 private:
     void RunStep();

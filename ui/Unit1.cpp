@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QShortcut>
 #include <QUrl>
 
@@ -265,7 +266,6 @@ void TForm1::StartLoad(
         memo->AnnounceText();
     }
     linked_->BeginLoad();
-    load_ = task.get();
     then_ = std::move(then);
     task_ = std::move(task);
     Begin();
@@ -338,8 +338,8 @@ void TForm1::Begin()
     // then a request may have replaced the task, which then says nothing.
     connect(
         task_.get(), &TLongTask::Ended, this,
-        [this, task = ++tasks_] {
-            if (task == tasks_ && task_)
+        [this, task = QPointer<TLongTask>(task_.get())] {
+            if (task && task == task_.get())
                 TaskEnded();
         },
         Qt::QueuedConnection);
@@ -351,7 +351,7 @@ void TForm1::TaskEnded()
 {
     const TRequestScope scope(*this);
     const std::unique_ptr<TLongTask> task = std::move(task_);
-    TLoadTask* load = std::exchange(load_, nullptr);
+    auto* load = qobject_cast<TLoadTask*>(task.get());
     const auto then = std::exchange(then_, {});
     try {
         if (load != nullptr) {
@@ -374,10 +374,10 @@ void TForm1::DropTask()
 {
     if (!task_)
         return;
-    ++tasks_;
+    const bool load = qobject_cast<TLoadTask*>(task_.get()) != nullptr;
     task_.reset();
     then_ = {};
-    if (std::exchange(load_, nullptr) != nullptr)
+    if (load)
         linked_->EndLoad();
     Working(false);
 }

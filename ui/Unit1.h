@@ -18,7 +18,6 @@ class QDropEvent;
 class QPushButton;
 class TFileFollower;
 class TFindDialog;
-class TLoadTask;
 class TLinkedBoxes;
 class TMemo;
 class TReadProgress;
@@ -133,8 +132,6 @@ private:
     QString shownName_;
 
     std::unique_ptr<TLongTask> task_; // the load or the search under way
-    TLoadTask* load_ = nullptr; // task_, when it is a load
-    unsigned tasks_ = 0; // tasks started or dropped, to tell the running one's end from others
     std::function<void()> then_; // what the task's request does once it has ended
     int requests_ = 0; // requests under way in this call stack (a modal dialog's)
     std::optional<TRequest> waiting_;
