@@ -17,7 +17,8 @@ TFindDialog::TFindDialog(QWidget* parent)
       UpButton(new QRadioButton(QStringLiteral("Haut"))),
       DownButton(new QRadioButton(QStringLiteral("Bas"))),
       NextButton(new QPushButton(QStringLiteral("Suivant"), this)),
-      CancelButton(new QPushButton(QStringLiteral("Annuler"), this))
+      CancelButton(new QPushButton(QStringLiteral("Annuler"), this)),
+      FoundLabel(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Rechercher"));
     setModal(false);
@@ -42,6 +43,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     buttons->addWidget(CancelButton);
     buttons->addStretch();
     layout->addLayout(buttons, 0, 3, 2, 1);
+    layout->addWidget(FoundLabel, 2, 0, 1, 4);
     TextEdit->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
 
     NextButton->setDefault(true);
@@ -59,8 +61,16 @@ TSearch TFindDialog::Search() const
     return {TextEdit->text(), MatchCaseBox->isChecked(), DownButton->isChecked()};
 }
 
+void TFindDialog::Tell(const QString& found)
+{
+    FoundLabel->setText(found);
+    FoundLabel->setAccessibleName(found);
+    setAccessibleDescription(found);
+}
+
 void TFindDialog::Open()
 {
+    Tell(QString());
     show();
     raise();
     activateWindow();

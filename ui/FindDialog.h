@@ -4,6 +4,7 @@
 #include <QString>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,6 +28,9 @@ public:
     TSearch Search() const;
     // Shows the dialog in front with its text selected, ready to be typed over.
     void Open();
+    // Says where the last match was found, in the dialog, so that a user who
+    // keeps the focus here, a screen reader's among them, learns it.
+    void Tell(const QString& found);
 
     QLineEdit* TextEdit;
     QCheckBox* MatchCaseBox;
@@ -34,6 +38,7 @@ public:
     QRadioButton* DownButton;
     QPushButton* NextButton;
     QPushButton* CancelButton;
+    QLabel* FoundLabel;
 
 signals:
     void FindNext();

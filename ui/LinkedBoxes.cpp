@@ -46,14 +46,14 @@ std::optional<std::size_t> TLinkedBoxes::IndexOf(const TMemo* box) const
     return static_cast<std::size_t>(found - boxes_.begin());
 }
 
-void TLinkedBoxes::Follow(TMemo* box, bool scroll)
+void TLinkedBoxes::Follow(TMemo* box, bool move)
 {
     const auto from = IndexOf(box);
     if (loading_ || !from)
         return;
     std::optional<std::size_t> entry;
     if (linked_[*from])
-        entry = links_.EntryAt(ListOf(*from), box->CaretRow());
+        entry = EntryUnderCaret(ListOf(*from), *box);
     for (std::size_t to = 0; to < boxes_.size(); ++to) {
         const auto partner =
             entry && linked_[to] ? links_.Partner(ListOf(*from), *entry, ListOf(to)) : std::nullopt;
@@ -65,9 +65,26 @@ void TLinkedBoxes::Follow(TMemo* box, bool scroll)
         boxes_[to]->MarkRows(rows.First, rows.Count);
         // The box with the caret shows it already, and the user may have
         // scrolled it on purpose.
-        if (scroll && to != *from)
-            boxes_[to]->ShowRows(rows.First, rows.Count);
+        if (to == *from || !move)
+            continue;
+        // Tab or a click into the box, and a screen reader, then find the
+        // same entry there. A caret already in it keeps its place.
+        const std::size_t caretRow = boxes_[to]->CaretRow();
+        if (caretRow < rows.First || caretRow >= rows.First + rows.Count)
+            boxes_[to]->PutCaret(rows.First, rows.Count, 0);
+        boxes_[to]->ShowRows(rows.First, rows.Count);
     }
+}
+
+std::optional<std::size_t> TLinkedBoxes::EntryUnderCaret(TListingLinks::TList list, const TMemo& box) const
+{
+    const std::size_t row = box.CaretRow();
+    // The empty row after the last entry, where Ctrl+End or a click below
+    // the text puts the caret, stands for that entry.
+    const std::size_t entries = links_.Entries(list);
+    if (row >= links_.Rows(list) && entries > 0)
+        return entries - 1;
+    return links_.EntryAt(list, row);
 }
 
 void TLinkedBoxes::StopLinking(TMemo* box)
@@ -80,6 +97,20 @@ void TLinkedBoxes::StopLinking(TMemo* box)
         return;
     linked_[*index] = false;
     box->ClearMark();
+}
+
+std::optional<std::size_t> TLinkedBoxes::FileLineAt(TMemo* box, std::size_t row) const
+{
+    const auto index = IndexOf(box);
+    if (!index || !linked_[*index])
+        return std::nullopt;
+    const auto entry = links_.EntryAt(ListOf(*index), row);
+    if (!entry)
+        return std::nullopt;
+    const auto line = links_.Partner(ListOf(*index), *entry, TListingLinks::Raw);
+    if (!line)
+        return std::nullopt;
+    return *line + 1;
 }
 
 std::optional<TLinkedBoxes::TPlace> TLinkedBoxes::PlaceOf(TMemo* box) const

@@ -11,9 +11,9 @@
 class TMemo;
 
 // Links the three boxes: the entry that the caret is on in one box is
-// marked there and in the other two, which scroll to show it. A box the
-// user has typed into no longer matches the file and drops out of the link
-// until the next load.
+// marked there and in the other two, which scroll to show it and put their
+// carets on it. A box the user has typed into no longer matches the file
+// and drops out of the link until the next load.
 class TLinkedBoxes : public QObject {
     Q_OBJECT
 
@@ -28,9 +28,14 @@ public:
 
     // Whether the user has typed into a box since the load.
     bool Typed() const { return typed_; }
-    // Marks the entry under a box's caret, and its partners, and scrolls the
-    // other boxes to show them unless told to leave them where they are.
-    void Follow(TMemo* box, bool scroll = true);
+    // Marks the entry under a box's caret, and its partners, and puts the
+    // other boxes' carets on them and scrolls to show them, unless told to
+    // leave those boxes where they are.
+    void Follow(TMemo* box, bool move = true);
+
+    // The line of the file, from 1, that a row of a box shows, while that
+    // box is linked.
+    std::optional<std::size_t> FileLineAt(TMemo* box, std::size_t row) const;
 
     // Where a box's caret and first shown row are, as entries, so that they
     // can be put back after the file is listed again.
@@ -45,6 +50,7 @@ public:
 
 private:
     std::optional<std::size_t> IndexOf(const TMemo* box) const;
+    std::optional<std::size_t> EntryUnderCaret(TListingLinks::TList list, const TMemo& box) const;
     void StopLinking(TMemo* box);
 
     std::array<TMemo*, 3> boxes_;

@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "Application.h"
+#include "MemoAccessible.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -62,6 +63,7 @@ TMemo::TMemo(QWidget* parent)
       direct_(reinterpret_cast<TDirectFunction>(SendScintillaPtrResult(SCI_GETDIRECTFUNCTION))),
       directPointer_(SendScintillaPtrResult(SCI_GETDIRECTPOINTER))
 {
+    TMemoAccessible::Install();
     UseDocumentWithoutStyles();
     MeasureBytes();
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
@@ -88,7 +90,12 @@ TMemo::TMemo(QWidget* parent)
     SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
     // Whatever else moves the caret (a selection made by the program, an
     // edit) is seen when the editor next updates.
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Guarded([this] { NoteCaret(); }); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        Guarded([this] {
+            NoteCaret();
+            TellCaret();
+        });
+    });
     // Typing may make a line wide enough to wrap.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
@@ -202,6 +209,10 @@ void TMemo::MakeRoom(std::size_t length)
 
 void TMemo::ClearAll()
 {
+    if (!untold_ && QAccessible::isActive()) {
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
+            untold_ = accessible->textInterface()->characterCount();
+    }
     // Emptying a document that holds text gives its memory back.
     if (Call(SCI_GETLENGTH) > 0)
         room_ = 0;
@@ -220,13 +231,62 @@ void TMemo::ClearAll()
 
 void TMemo::AnnounceText()
 {
+    const int removed = untold_.value_or(0);
+    untold_.reset();
     if (!QAccessible::isActive())
         return;
     const std::string text = Utf8Text();
-    // The text before is gone already; the whole box is new.
-    QAccessibleTextUpdateEvent event(
-        this, 0, QString(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    QAccessible::updateAccessibility(&event);
+    const QString inserted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // The text removed is gone from the box; as Qt's own text boxes do, the
+    // event gives as many spaces in its place, so that a tool that keeps
+    // the text in step removes what it held before taking in the new.
+    const QString before(removed, QLatin1Char(' '));
+    if (removed == 0 && inserted.isEmpty())
+        return;
+    if (removed == 0) {
+        QAccessibleTextInsertEvent event(this, 0, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, 0, before);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, 0, before, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TMemo::TellCaret()
+{
+    if (!QAccessible::isActive())
+        return;
+    const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
+    const std::intptr_t start = Call(SCI_GETSELECTIONSTART);
+    const std::intptr_t end = Call(SCI_GETSELECTIONEND);
+    const bool moved = caret != toldCaret_;
+    // An empty selection that moves with the caret is no change of selection.
+    const bool selected = (start != toldSelectionStart_ || end != toldSelectionEnd_) &&
+        (start != end || toldSelectionStart_ != toldSelectionEnd_);
+    toldCaret_ = caret;
+    toldSelectionStart_ = start;
+    toldSelectionEnd_ = end;
+    if (!moved && !selected)
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    if (accessible == nullptr)
+        return;
+    QAccessibleTextInterface* text = accessible->textInterface();
+    if (selected) {
+        int first = 0;
+        int last = 0;
+        text->selection(0, &first, &last);
+        QAccessibleTextSelectionEvent event(this, first, last);
+        event.setCursorPosition(text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
+    if (moved) {
+        QAccessibleTextCursorEvent event(this, text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TMemo::changeEvent(QEvent* event)

@@ -48,7 +48,8 @@ public:
     void SetMaxLength(std::size_t length) { maxLength_ = length; }
     // Empties the box, past read-only and undo.
     void ClearAll();
-    // Tells assistive tools that the text has changed. The program's own
+    // Tells assistive tools that the text has changed, as one change from
+    // what they were last told to what the box holds. The program's own
     // edits above do not: for each of them the editor would count the
     // characters before it, a pass over the whole box every time.
     void AnnounceText();
@@ -118,6 +119,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend class TMemoAccessible;
+
     // Sends a message to the editor with full-width arguments and result.
     // QScintilla's own SendScintilla (2.13) returns a long, which cannot hold
     // a pointer or a large length where long is 32 bits (64-bit Windows).
@@ -133,6 +136,8 @@ private:
     // Tells of the caret when it has moved, or always after the user's
     // press: a click or key that leaves it where it was still points there.
     void NoteCaret(bool pressed = false);
+    // Tells assistive tools where the caret and the selection are now.
+    void TellCaret();
     // The start of the character at or before a position.
     std::intptr_t CharacterStart(std::intptr_t position) const;
 
@@ -148,4 +153,11 @@ private:
     std::intptr_t markStart_ = 0; // the marked text, empty for none
     std::intptr_t markEnd_ = 0;
     bool typed_ = false; // since the mark was last set: it may have moved
+    // What assistive tools were last told.
+    std::intptr_t toldCaret_ = 0;
+    std::intptr_t toldSelectionStart_ = 0;
+    std::intptr_t toldSelectionEnd_ = 0;
+    // The characters they knew of when the program began to change the text
+    // without telling them; none while they know what the box holds.
+    std::optional<int> untold_;
 };

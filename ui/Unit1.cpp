@@ -113,6 +113,14 @@ TForm1::TForm1(QWidget* parent)
     Memo2->setAccessibleName(QStringLiteral("Adresses"));
     Memo3->setAccessibleName(QStringLiteral("Données"));
     Button1->setAccessibleName(Button1->text());
+    // The keys, where a screen reader or the pointer finds them.
+    const QString openKey = QStringLiteral("Ouvrir un fichier (Ctrl+O)");
+    Button1->setToolTip(openKey);
+    Button1->setAccessibleDescription(openKey);
+    const QString boxKeys = QStringLiteral(
+        "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, F5 : recharger, Ctrl+O : ouvrir");
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        memo->setAccessibleDescription(boxKeys);
 
     // A file dropped on a box loads like one dropped on the window, and a
     // box takes no other drop: the editor would insert the dragged text.
@@ -261,10 +269,9 @@ void TForm1::StartLoad(
     OpenDialog1.FileName = shownName;
     shownFile_ = fileName;
     shownName_ = shownName;
-    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+    // Assistive tools hear of it once the boxes hold the file.
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->Lines.Clear();
-        memo->AnnounceText();
-    }
     linked_->BeginLoad();
     then_ = std::move(then);
     task_ = std::move(task);
@@ -319,8 +326,16 @@ void TForm1::StartFind(const TSearch& search)
         if (const auto found = searching->Found()) {
             box->Select(*found);
             linked_->Follow(box);
+            if (find_ != nullptr) {
+                // The line of the file; in a box typed into, the box's own.
+                const std::size_t row = box->CaretRow();
+                const std::size_t line = linked_->FileLineAt(box, row).value_or(row + 1);
+                find_->Tell(QStringLiteral("Trouvé : ligne %1").arg(line));
+            }
             return;
         }
+        if (find_ != nullptr)
+            find_->Tell(QString());
         // The user who stopped it knows.
         if (searching->Stopped())
             return;

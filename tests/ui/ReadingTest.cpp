@@ -74,6 +74,22 @@ void ClickRow(TMemo* memo, int row)
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
 }
 
+// Ctrl+End, which leaves the caret on the empty row after the last entry.
+void CaretToEnd(TMemo* memo, int)
+{
+    memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+}
+
+// Whether a box's caret is at the start of what its link marks.
+bool CaretOnMark(TMemo* memo)
+{
+    const std::string text = memo->Utf8Text();
+    const std::size_t caret = memo->CaretPosition();
+    const std::string marked = memo->MarkedText();
+    return caret == memo->RowStart(memo->CaretRow()) && text.compare(caret, marked.size(), marked) == 0;
+}
+
 // Whether a row of a box is among those it shows.
 bool Shows(TMemo* memo, std::size_t row)
 {
@@ -163,6 +179,7 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         const TPlaceCaret keys = CaretToRow;
         const TPlaceCaret click = ClickRow;
+        const TPlaceCaret end = CaretToEnd;
         // What each line of the file marks in the three boxes.
         struct TMarks {
             QByteArray Raw, Address, Data;
@@ -182,7 +199,11 @@ private slots:
         row("first row of a line holding an LF", keys, "Memo1", 3, withLf);
         row("second row of a line holding an LF, clicked", click, "Memo1", 4, withLf);
         row("line after the end marker", keys, "Memo1", 5, after);
-        row("row after the last line", keys, "Memo1", 6, {});
+        // The empty row after the last entry stands for it.
+        row("row after the last line", keys, "Memo1", 6, after);
+        row("below the last line, clicked", click, "Memo1", 6, after);
+        row("Ctrl+End in the addresses", end, "Memo2", 0, after);
+        row("Ctrl+End in the data", end, "Memo3", 0, after);
         row("address of a line holding an LF", keys, "Memo2", 1, withLf);
         row("address after the end marker, clicked", click, "Memo2", 2, after);
         row("second row of data holding an LF", keys, "Memo3", 2, withLf);
@@ -199,8 +220,19 @@ private slots:
         QFETCH(QByteArray, data);
         QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", EveryKind)));
         ExpectMarks(*kit_.Form, "", "", "");
-        place(kit_.Form->findChild<TMemo*>(box), row);
+        TMemo* placed = kit_.Form->findChild<TMemo*>(box);
+        place(placed, row);
         ExpectMarks(*kit_.Form, raw, address, data);
+        // The others' carets are on the linked entry, for Tab or a screen
+        // reader to find; with no entry to link, they stay where they were.
+        for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
+            if (memo == placed)
+                continue;
+            if (memo->MarkedText().empty())
+                QCOMPARE(memo->CaretPosition(), std::size_t(0));
+            else
+                QVERIFY2(CaretOnMark(memo), qPrintable(memo->accessibleName()));
+        }
     }
 
     void LinkedBoxesScrollJustEnoughToShowTheEntry()
@@ -363,10 +395,15 @@ private slots:
         QFETCH(bool, kept);
         const QString name = kit_.Write("long.cfg", Numbered(200));
         QVERIFY(Load(*kit_.Form, name));
+        // Memo1's caret follows the link to row 120; Memo2's is two
+        // characters into it.
+        CaretToRow(kit_.Form->Memo1, 100);
         CaretToRow(kit_.Form->Memo2, 120);
         QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
         QTest::keyClick(kit_.Form->Memo2, Qt::Key_Right);
-        CaretToRow(kit_.Form->Memo1, 100);
+        QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(120));
+        // Scrolled by hand away from its caret: the view is kept, not the caret's.
+        kit_.Form->Memo1->ShowFromRow(150);
         const std::size_t top1 = kit_.Form->Memo1->FirstShownRow();
         const std::size_t top2 = kit_.Form->Memo2->FirstShownRow();
         QVERIFY(top1 > 0 && top2 > 0);
@@ -380,13 +417,13 @@ private slots:
             QCOMPARE(kit_.Form->Memo2->FirstShownRow(), std::size_t(0));
             return;
         }
-        QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(100));
+        QCOMPARE(kit_.Form->Memo1->CaretRow(), std::size_t(120));
         QCOMPARE(kit_.Form->Memo1->FirstShownRow(), top1);
         QCOMPARE(kit_.Form->Memo2->CaretRow(), std::size_t(120));
         QCOMPARE(kit_.Form->Memo2->CaretPosition() - kit_.Form->Memo2->RowStart(120), std::size_t(2));
         QCOMPARE(kit_.Form->Memo2->FirstShownRow(), top2);
-        // Memo1 has the focus: its line is linked again.
-        QCOMPARE(Marked(kit_.Form->Memo3), QByteArray("data = 00x\n"));
+        // Memo2 has the focus: its line is linked again.
+        QCOMPARE(Marked(kit_.Form->Memo3), QByteArray("data = 20x\n"));
         QVERIFY(name.endsWith(QStringLiteral("long.cfg")));
     }
 
