@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""Does the program's whole job as a screen reader would, through AT-SPI only.
+
+    ScreenReaderClient.py FILE
+
+The program must be running, its window empty, on the accessibility bus of
+this session. FILE is loaded through the file dialog; it is the one that
+AccessibilityTest.sh writes. Prints one line for each check; the exit status
+is the number of checks that failed.
+"""
+
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+FILE = sys.argv[1]
+failures = 0
+events = []  # (type, source's name, detail1, detail2, any_data)
+
+
+def check(condition, what, seen=None):
+    global failures
+    if condition:
+        print(f"ok: {what}")
+    else:
+        failures += 1
+        print(f"FAIL: {what}" + ("" if seen is None else f": {seen!r}"))
+    return condition
+
+
+def pump(until, seconds=10.0):
+    """Lets events in until `until()` holds or the time is up; says which."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        try:
+            if until():
+                return True
+        except Exception:  # an object going away while it is looked at
+            pass
+        time.sleep(0.05)
+    return False
+
+
+def heard(event):
+    try:
+        name = event.source.name
+    except Exception:
+        name = None
+    events.append((event.type, name, event.detail1, event.detail2, event.any_data))
+
+
+def find(root, role, name=None):
+    return pyatspi.findDescendant(
+        root, lambda a: a is not None and a.getRoleName() == role and (name is None or a.name == name)
+    )
+
+
+def press(keysym):
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+def do_action(accessible, name):
+    action = accessible.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) == name:
+            return action.doAction(index)
+    return False
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, -1)
+
+
+def line_at_caret(accessible):
+    text = accessible.queryText()
+    return text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+
+
+def focused(accessible):
+    return accessible.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+Down, Tab, F3, F5 = 0xFF54, 0xFF09, 0xFFC0, 0xFFC2
+
+desktop = pyatspi.Registry.getDesktop(0)
+app = None
+
+
+def found_app():
+    global app
+    app = next((a for a in desktop if a is not None and a.name == "cfgview"), None)
+    return app is not None
+
+
+if not check(pump(found_app, 30), "the application is on the accessibility bus"):
+    sys.exit(1)
+window = find(app, "frame", "Form1")
+check(window is not None, "its window is a frame named Form1")
+button = find(window, "push button", "Ouvre Fichier config")
+lines = find(window, "text", "Lignes du fichier")
+addresses = find(window, "text", "Adresses")
+data = find(window, "text", "Données")
+if not check(None not in (button, lines, addresses, data), "the button and the three boxes, by role and name"):
+    sys.exit(1)
+
+# The keys, where a screen reader finds them.
+check("Ctrl+O" in button.description, "the button's description names Ctrl+O", button.description)
+for box in (lines, addresses, data):
+    description = box.description
+    check(
+        all(key in description for key in ("Ctrl+F", "F3", "Maj+F3", "F5")),
+        f"{box.name}'s description names Ctrl+F, F3, Maj+F3 and F5",
+        description,
+    )
+# The listing is there to be read, not edited.
+check("EditableText" not in lines.get_interfaces(), "Lignes du fichier offers no editing", lines.get_interfaces())
+check(lines.getState().contains(pyatspi.STATE_READ_ONLY), "Lignes du fichier is read-only")
+
+for kind in ("object:text-changed", "object:text-selection-changed", "object:text-caret-moved"):
+    pyatspi.Registry.registerEventListener(heard, kind)
+
+# The button opens the file dialog; the file is named in it and opened.
+check(do_action(button, "Press"), "the button's Press action")
+dialog = None
+
+
+def file_dialog():
+    global dialog
+    dialog = next((w for w in app if w is not None and w.getRoleName() == "dialog"), None)
+    return dialog is not None
+
+
+if not check(pump(file_dialog), "the file dialog comes up"):
+    sys.exit(1)
+name_field = find(dialog, "text")
+name_field.queryEditableText().setTextContents(FILE)
+check(do_action(find(dialog, "push button", "Open"), "Press"), "the dialog's Open button")
+expected_addresses = "adresse = 0001\nadresse = 0002\nadresse = 0003\nadresse = 0004\n"
+check(
+    pump(lambda: text_of(addresses) == expected_addresses),
+    "the addresses are read once the file is loaded",
+    text_of(addresses),
+)
+check(text_of(data) == "data = AA\ndata = B\nC\ndata = CC\ndata = DD\n", "the data are read", text_of(data))
+
+# The third address, reached with the keys; the other boxes follow it.
+addresses.queryComponent().grabFocus()
+check(pump(lambda: focused(addresses)), "Adresses takes the focus")
+press(Down)
+press(Down)
+check(
+    pump(lambda: line_at_caret(addresses) == "adresse = 0003\n"),
+    "the caret in Adresses is on the third entry",
+    line_at_caret(addresses),
+)
+# An empty line and a line holding an LF come before it in the file.
+check(
+    pump(lambda: line_at_caret(data) == "data = CC\n"),
+    "Données' caret is on that entry's data",
+    line_at_caret(data),
+)
+check(line_at_caret(lines) == "0003 CC\n", "Lignes du fichier's caret is on that entry's line", line_at_caret(lines))
+check(
+    any(e[0] == "object:text-caret-moved" and e[1] == "Données" for e in events),
+    "Données told of its caret's move",
+)
+press(Tab)
+check(pump(lambda: focused(data)), "Tab goes to Données")
+check(line_at_caret(data) == "data = CC\n", "and lands on the address's data", line_at_caret(data))
+
+# A reload replaces each box's text: what was there is removed, then the new
+# text inserted, each told once.
+del events[:]
+press(F5)
+
+
+def reload_told():
+    changes = [e for e in events if e[0].startswith("object:text-changed") and e[1] == "Adresses"]
+    return len(changes) >= 2
+
+
+check(pump(reload_told), "F5 tells of the change to Adresses")
+changes = [(e[0], e[2], e[3]) for e in events if e[0].startswith("object:text-changed") and e[1] == "Adresses"]
+length = len(expected_addresses)
+check(
+    changes == [("object:text-changed:delete", 0, length), ("object:text-changed:insert", 0, length)],
+    "as one removal of the old text and one insertion of the new",
+    changes,
+)
+check(line_at_caret(data) == "data = CC\n", "Données' caret keeps its entry over the reload", line_at_caret(data))
+
+# A search from the find dialog: the match is selected, which is told, and
+# the dialog says where it was found while the focus stays in it. F3 with no
+# search yet opens the dialog.
+press(F3)
+find_dialog = None
+
+
+def search_dialog():
+    global find_dialog
+    find_dialog = next(
+        (w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Rechercher"), None
+    )
+    return find_dialog is not None and find_dialog.getState().contains(pyatspi.STATE_SHOWING)
+
+
+if check(pump(search_dialog), "F3 opens the find dialog"):
+    del events[:]
+    find(find_dialog, "text").queryEditableText().setTextContents("DD")
+    do_action(find(find_dialog, "push button", "Suivant"), "Press")
+    check(
+        pump(lambda: any(e[0] == "object:text-selection-changed" and e[1] == "Données" for e in events)),
+        "selecting the match is told",
+        [e[:2] for e in events],
+    )
+    selection = data.queryText().getSelection(0)
+    check(data.queryText().getText(*selection) == "DD", "the match is selected", selection)
+    # The file's fifth line holds the match.
+    announcement = "Trouvé : ligne 5"
+    check(
+        pump(lambda: find_dialog.description == announcement),
+        "the dialog's description says where",
+        find_dialog.description,
+    )
+    check(find(find_dialog, "label", announcement) is not None, "and a label in it")
+    check(
+        any(focused(a) for a in (find(find_dialog, "text"), find(find_dialog, "push button", "Suivant"))),
+        "the focus stays in the dialog",
+    )
+
+sys.exit(failures)
