@@ -21,7 +21,8 @@ TMemoAccessible::TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessi
     // them, turning one into a position counts within a row only, not from
     // the start of a box that may hold a whole large file. The index goes
     // with the box's document: Qt deletes this only when the box goes.
-    Memo().Call(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
+    Memo().Call(
+        QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
 }
 
 void TMemoAccessible::Install()
@@ -60,10 +61,12 @@ void* TMemoAccessible::interface_cast(QAccessible::InterfaceType type)
 int TMemoAccessible::OffsetOf(std::intptr_t position) const
 {
     const TMemo& memo = Memo();
-    const std::intptr_t row = memo.Call(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(position));
+    const std::intptr_t row =
+        memo.Call(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(position));
     const std::intptr_t rowOffset = memo.Call(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
         static_cast<std::uintptr_t>(row), QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
-    const std::intptr_t rowStart = memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row));
+    const std::intptr_t rowStart =
+        memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row));
     return static_cast<int>(rowOffset +
         memo.Call(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<std::uintptr_t>(rowStart), position));
 }
@@ -80,8 +83,10 @@ std::intptr_t TMemoAccessible::PositionOf(int offset) const
         static_cast<std::uintptr_t>(offset), QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
     const std::intptr_t rowOffset = memo.Call(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
         static_cast<std::uintptr_t>(row), QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
-    const std::intptr_t rowStart = memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row));
-    return memo.Call(QsciScintillaBase::SCI_POSITIONRELATIVE, static_cast<std::uintptr_t>(rowStart), offset - rowOffset);
+    const std::intptr_t rowStart =
+        memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row));
+    return memo.Call(
+        QsciScintillaBase::SCI_POSITIONRELATIVE, static_cast<std::uintptr_t>(rowStart), offset - rowOffset);
 }
 
 TMemoAccessible::TRange TMemoAccessible::Around(
@@ -99,8 +104,9 @@ TMemoAccessible::TRange TMemoAccessible::Around(
         if (start < end)
             return {start, end};
         // Between words: the spaces and signs up to the next one.
-        return {position, std::max(position,
-                              std::min(length, memo.Call(QsciScintillaBase::SCI_WORDENDPOSITION, at, false)))};
+        return {position,
+            std::max(
+                position, std::min(length, memo.Call(QsciScintillaBase::SCI_WORDENDPOSITION, at, false)))};
     }
     case QAccessible::SentenceBoundary:
     case QAccessible::ParagraphBoundary:
@@ -109,7 +115,8 @@ TMemoAccessible::TRange TMemoAccessible::Around(
         // or a part of one that holds an LF.
         const std::intptr_t row = memo.Call(QsciScintillaBase::SCI_LINEFROMPOSITION, at);
         return {memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row)),
-            std::min(length, memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row + 1)))};
+            std::min(length,
+                memo.Call(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<std::uintptr_t>(row + 1)))};
     }
     case QAccessible::NoBoundary:
         break;
@@ -192,8 +199,9 @@ QString TMemoAccessible::textBeforeOffset(
     const TRange here = Around(position, boundaryType);
     if (here.Start == 0)
         return {};
-    return Answer(Around(Memo().Call(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(here.Start)),
-                      boundaryType),
+    return Answer(
+        Around(Memo().Call(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(here.Start)),
+            boundaryType),
         startOffset, endOffset);
 }
 

@@ -101,7 +101,8 @@ def found_app():
 if not check(pump(found_app, 30), "the application is on the accessibility bus"):
     sys.exit(1)
 window = find(app, "frame", "Form1")
-check(window is not None, "its window is a frame named Form1")
+if not check(window is not None, "its window is a frame named Form1"):
+    window = app[0]
 button = find(window, "push button", "Ouvre Fichier config")
 lines = find(window, "text", "Lignes du fichier")
 addresses = find(window, "text", "Adresses")

@@ -12,7 +12,9 @@
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -284,6 +286,79 @@ private slots:
         ExpectMarks(*kit_.Form, "0003 after\n", "adresse = 0003\n", "data = after\n");
     }
 
+    // Assistive tools count characters where the editor counts UTF-8 bytes:
+    // after a byte above 127 is where a mix-up of the two shows.
+    void AssistiveToolsReadEachBoxInCharacters_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* box : {"Memo1", "Memo2", "Memo3"})
+            QTest::newRow(box) << QString::fromLatin1(box);
+    }
+
+    void AssistiveToolsReadEachBoxInCharacters()
+    {
+        QFETCH(QString, box);
+        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", "0001 \xE9t\xE9\r\n0\xE9 x\r\n" + EveryKind)));
+        TMemo* memo = kit_.Form->findChild<TMemo*>(box);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+        QVERIFY(text != nullptr);
+        const std::string utf8 = memo->Utf8Text();
+        const QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        QVERIFY(shown.contains(QChar(0xE9)));
+        QCOMPARE(text->characterCount(), shown.size());
+        QCOMPARE(text->text(0, static_cast<int>(shown.size())), shown);
+        for (int offset = 0; offset < shown.size(); ++offset) {
+            const int lineStart =
+                offset == 0 ? 0 : static_cast<int>(shown.lastIndexOf(u'\n', offset - 1)) + 1;
+            const int lineEnd = static_cast<int>(shown.indexOf(u'\n', offset)) + 1;
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end),
+                shown.mid(lineStart, lineEnd - lineStart));
+            QCOMPARE(start, lineStart);
+            QCOMPARE(end, lineEnd);
+            QCOMPARE(
+                text->textAtOffset(offset, QAccessible::CharBoundary, &start, &end), shown.mid(offset, 1));
+            if (lineEnd < shown.size()) {
+                const int nextEnd = static_cast<int>(shown.indexOf(u'\n', lineEnd)) + 1;
+                QCOMPARE(text->textAfterOffset(offset, QAccessible::LineBoundary, &start, &end),
+                    shown.mid(lineEnd, nextEnd - lineEnd));
+            }
+            if (lineStart > 0) {
+                const int previousStart =
+                    lineStart == 1 ? 0 : static_cast<int>(shown.lastIndexOf(u'\n', lineStart - 2)) + 1;
+                QCOMPARE(text->textBeforeOffset(offset, QAccessible::LineBoundary, &start, &end),
+                    shown.mid(previousStart, lineStart - previousStart));
+            }
+            text->setCursorPosition(offset);
+            QCOMPARE(text->cursorPosition(), offset);
+        }
+        // Past the end, nothing, and no crash.
+        int start = 0;
+        int end = 0;
+        QCOMPARE(
+            text->textAtOffset(static_cast<int>(shown.size()) + 5, QAccessible::LineBoundary, &start, &end),
+            QString());
+        QCOMPARE(start, -1);
+    }
+
+    void OnlyTheEditableBoxesOfferEditing()
+    {
+        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", EveryKind)));
+        QVERIFY(QAccessible::queryAccessibleInterface(kit_.Form->Memo1)->editableTextInterface() == nullptr);
+        QAccessibleEditableTextInterface* edit =
+            QAccessible::queryAccessibleInterface(kit_.Form->Memo2)->editableTextInterface();
+        QVERIFY(edit != nullptr);
+        edit->insertText(0, QStringLiteral("\u00e9"));
+        QVERIFY(BoxText(kit_.Form->Memo2)
+                    .startsWith("\xC3\xA9"
+                                "adresse = 0001\n"));
+        // An edit from a tool leaves the link as typing does.
+        CaretToRow(kit_.Form->Memo1, 0);
+        QCOMPARE(Marked(kit_.Form->Memo2), QByteArray());
+        QCOMPARE(Marked(kit_.Form->Memo3), QByteArray("data = AA\n"));
+    }
+
     void Find_data()
     {
         QTest::addColumn<QString>("box"); // the box that last had the focus
@@ -293,20 +368,26 @@ private slots:
         QTest::addColumn<bool>("down");
         QTest::addColumn<int>("foundRow"); // -1: no match
         QTest::addColumn<QByteArray>("found");
-        QTest::newRow("down") << "Memo1" << 0 << "0002" << false << true << 3 << QByteArray("0002");
+        QTest::addColumn<QString>("told"); // by the dialog: the listing's line
+        QTest::newRow("down") << "Memo1" << 0 << "0002" << false << true << 3 << QByteArray("0002")
+                              << "ligne 4";
         QTest::newRow("down past the caret's line")
-            << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00");
-        QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00");
+            << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00") << "ligne 4";
+        QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00") << "ligne 5";
         QTest::newRow("up finds nothing before the caret")
-            << "Memo1" << 0 << "0002" << false << false << -1 << QByteArray();
-        QTest::newRow("any case") << "Memo1" << 0 << "AFTER" << false << true << 5 << QByteArray("after");
-        QTest::newRow("case respected") << "Memo1" << 0 << "AFTER" << true << true << -1 << QByteArray();
-        QTest::newRow("byte above 127") << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é");
+            << "Memo1" << 0 << "0002" << false << false << -1 << QByteArray() << "";
+        QTest::newRow("any case") << "Memo1" << 0 << "AFTER" << false << true << 5 << QByteArray("after")
+                                  << "ligne 5";
+        QTest::newRow("case respected")
+            << "Memo1" << 0 << "AFTER" << true << true << -1 << QByteArray() << "";
+        QTest::newRow("byte above 127")
+            << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é") << "ligne 6";
         QTest::newRow("byte above 127, any case")
-            << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é");
+            << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é") << "ligne 6";
+        // Its rows differ from the listing's lines.
         QTest::newRow("in the data box")
-            << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after");
-        QTest::newRow("no match") << "Memo2" << 0 << "zz" << false << true << -1 << QByteArray();
+            << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after") << "ligne 5";
+        QTest::newRow("no match") << "Memo2" << 0 << "zz" << false << true << -1 << QByteArray() << "";
     }
 
     void Find()
@@ -318,6 +399,7 @@ private slots:
         QFETCH(bool, down);
         QFETCH(int, foundRow);
         QFETCH(QByteArray, found);
+        QFETCH(QString, told);
         QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", EveryKind + "0004 \xE9t\xE9\r\n")));
         TMemo* memo = kit_.Form->findChild<TMemo*>(box);
         CaretToRow(memo, row);
@@ -326,6 +408,10 @@ private slots:
 
         TMessageBoxes boxes;
         FindWithDialog(text, matchCase, down);
+        // Where the focus stays, for a screen reader to read.
+        const QString where = told.isEmpty() ? QString() : QStringLiteral("Trouvé : ") + told;
+        QCOMPARE(kit_.Form->FindDialog()->FoundLabel->text(), where);
+        QCOMPARE(kit_.Form->FindDialog()->accessibleDescription(), where);
         if (foundRow < 0) {
             QCOMPARE(boxes.Shown(), 1);
             QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « %1 ».").arg(text));

@@ -720,6 +720,13 @@ private slots:
         QCOMPARE(kit_.Form->Memo1->accessibleName(), QStringLiteral("Lignes du fichier"));
         QCOMPARE(kit_.Form->Memo2->accessibleName(), QStringLiteral("Adresses"));
         QCOMPARE(kit_.Form->Memo3->accessibleName(), QStringLiteral("Données"));
+        // The keys, for the pointer and for a screen reader.
+        QVERIFY(kit_.Form->Button1->toolTip().contains(QStringLiteral("Ctrl+O")));
+        QCOMPARE(kit_.Form->Button1->accessibleDescription(), kit_.Form->Button1->toolTip());
+        for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
+            for (const char* key : {"Ctrl+F", "F3", "Maj+F3", "F5"})
+                QVERIFY2(memo->accessibleDescription().contains(QLatin1String(key)), key);
+        }
     }
 
     // The dialog's button, or Escape, stops a long load: the boxes keep the
