@@ -63,6 +63,10 @@ void TLinkedBoxes::Follow(TMemo* box, bool move)
         }
         const auto rows = links_.RowsOf(ListOf(to), *partner);
         boxes_[to]->MarkRows(rows.First, rows.Count);
+        // A box left where it was shows a mark that it shows in part whole:
+        // after a reload, the rows above may take another number of lines.
+        if (!move)
+            boxes_[to]->ShowRows(rows.First, rows.Count, true);
         // The box with the caret shows it already, and the user may have
         // scrolled it on purpose.
         if (to == *from || !move)

@@ -364,8 +364,14 @@ void TMemo::UpdateWrap()
     const auto textWidth =
         viewport()->width() - SendScintilla(SCI_GETMARGINLEFT) - SendScintilla(SCI_GETMARGINRIGHT);
     const WrapMode wanted = widest_ > textWidth ? WrapWord : WrapNone;
-    if (wrapMode() != wanted)
-        setWrapMode(wanted);
+    if (wrapMode() == wanted)
+        return;
+    setWrapMode(wanted);
+    // The editor takes the width to wrap at when it next paints; until then
+    // it counts one shown line for every row (Scintilla 3.10 in QScintilla
+    // 2.13), and ShowRows would scroll by that count.
+    if (wanted != WrapNone)
+        viewport()->repaint();
 }
 
 std::size_t TMemo::RowCount() const
@@ -445,22 +451,58 @@ void TMemo::ClearMark()
     MarkRows(0, 0);
 }
 
-void TMemo::ShowRows(std::size_t first, std::size_t count)
+void TMemo::ShowRows(std::size_t first, std::size_t count, bool partly)
 {
     const std::size_t rows = RowCount();
     if (first >= rows || count == 0)
         return;
     const std::size_t last = std::min(first + count, rows) - 1;
-    // In the editor's shown lines, which differ from rows once they wrap.
-    const std::intptr_t top = Call(SCI_GETFIRSTVISIBLELINE);
     const std::intptr_t onScreen = std::max<std::intptr_t>(Call(SCI_LINESONSCREEN), 1);
-    const std::intptr_t from = Call(SCI_VISIBLEFROMDOCLINE, first);
-    const std::intptr_t to =
-        Call(SCI_VISIBLEFROMDOCLINE, last) + std::max<std::intptr_t>(Call(SCI_WRAPCOUNT, last), 1) - 1;
-    if (from >= top && to < top + onScreen)
+    // The shown lines that a row takes, from the editor's layout of that row.
+    // Its record of them for the whole box lags behind: it wraps the rows
+    // it has not shown yet a few at a time, when idle (Scintilla 3.10 in
+    // QScintilla 2.13), so a place counted in shown lines would move.
+    const auto height = [this](
+                            std::size_t row) { return std::max<std::intptr_t>(Call(SCI_WRAPCOUNT, row), 1); };
+    const std::intptr_t topLine = Call(SCI_GETFIRSTVISIBLELINE);
+    const auto topRow =
+        static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, static_cast<std::uintptr_t>(topLine)));
+    const std::intptr_t topCut =
+        topLine - Call(SCI_VISIBLEFROMDOCLINE, topRow); // lines of topRow above the box
+    const bool above = first < topRow || (first == topRow && topCut > 0);
+    // The shown lines from the top of the box to the end of the rows, and
+    // whether some of the rows' lines are on the screen.
+    std::intptr_t used = -topCut;
+    bool seen = !above || last >= topRow;
+    for (std::size_t row = topRow; !above && row <= last && used <= onScreen; ++row) {
+        if (row >= first && used < onScreen)
+            seen = true;
+        used += height(row);
+    }
+    if ((!above && used <= onScreen) || (partly && !seen))
         return;
-    Call(SCI_SETFIRSTVISIBLELINE,
-        static_cast<std::uintptr_t>(from < top ? from : std::min(from, to - onScreen + 1)));
+    std::intptr_t needed = 0;
+    for (std::size_t row = first; row <= last && needed <= onScreen; ++row)
+        needed += height(row);
+    // Below: the rows at the bottom of the box, with whole rows above them;
+    // above, or taller than the box: their first row at the top. The box
+    // then starts at a row, which the editor keeps in place as it wraps.
+    std::size_t top = first;
+    if (!above && needed <= onScreen) {
+        while (top > 0 && needed + height(top - 1) <= onScreen)
+            needed += height(--top);
+    }
+    const auto showFrom = [this, top] {
+        Call(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(Call(SCI_VISIBLEFROMDOCLINE, top)));
+    };
+    showFrom();
+    // Near the end, the editor keeps the box from scrolling further than
+    // the last lines fill it, counted with its record of the lines, which
+    // lags; a paint wraps the rows now in sight and puts it right.
+    if (wrapMode() != WrapNone) {
+        viewport()->repaint();
+        showFrom();
+    }
 }
 
 void TMemo::NoteCaret(bool pressed)

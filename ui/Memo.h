@@ -72,8 +72,8 @@ public:
     void MarkRows(std::size_t first, std::size_t count);
     void ClearMark();
     // Scrolls just enough to show the rows, their first one if they do
-    // not all fit.
-    void ShowRows(std::size_t first, std::size_t count);
+    // not all fit; if told, only when some of them are on the screen.
+    void ShowRows(std::size_t first, std::size_t count, bool partly = false);
 
     struct TFound {
         std::size_t Start;

@@ -98,6 +98,24 @@ bool Shows(TMemo* memo, std::size_t row)
     return row >= memo->FirstShownRow() && row < memo->FirstShownRow() + memo->RowsOnScreen();
 }
 
+// Whether every shown line of a row is on the screen, once the box has been
+// painted: the editor wraps what it paints.
+bool ShowsWhole(TMemo* memo, std::size_t row)
+{
+    memo->viewport()->repaint();
+    const auto call = [memo](unsigned int message, unsigned long argument = 0) {
+        return memo->SendScintilla(message, argument);
+    };
+    const long top = call(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long first = call(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, row);
+    const long last = first + call(QsciScintillaBase::SCI_WRAPCOUNT, row) - 1;
+    const bool whole = first >= top && last < top + call(QsciScintillaBase::SCI_LINESONSCREEN);
+    if (!whole)
+        qWarning("row %zu takes shown lines %ld to %ld; %ld to %ld are on the screen", row, first, last, top,
+            top + call(QsciScintillaBase::SCI_LINESONSCREEN) - 1);
+    return whole;
+}
+
 using TPlaceCaret = std::function<void(TMemo*, int)>;
 // What happens to the shown file on disk.
 using TChange = std::function<void(const TTempDir&)>;
@@ -261,6 +279,45 @@ private slots:
         QVERIFY(Shows(kit_.Form->Memo2, 150));
         QTest::keyClick(kit_.Form->Memo3, Qt::Key_Up);
         QCOMPARE(kit_.Form->Memo2->FirstShownRow(), top);
+    }
+
+    // Data long enough to wrap in the narrow data box, on every third line
+    // and on the one the caret goes to: the rows above it wrap too, which
+    // the editor lays out only once it shows them.
+    void MarkedEntryThatWrapsShowsWhole_data()
+    {
+        QTest::addColumn<int>("row"); // in Memo2, where the caret goes
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("scrolled down to") << 120 << false;
+        QTest::newRow("scrolled down to, then reloaded") << 120 << true;
+        QTest::newRow("near the end") << 297 << false;
+        QTest::newRow("near the end, then reloaded") << 297 << true;
+    }
+
+    void MarkedEntryThatWrapsShowsWhole()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, reload);
+        std::string file;
+        for (int number = 0; number < 300; ++number) {
+            const bool wraps = number % 3 == 0 || number == row;
+            file += std::to_string(1000 + number) +
+                (wraps ? " wrapped-data-wrapped-data-wrapped\r\n" : " 00\r\n");
+        }
+        QVERIFY(Load(*kit_.Form, kit_.Write("wraps.cfg", file)));
+        TMemo* memo3 = kit_.Form->Memo3;
+        QVERIFY(memo3->wrapMode() != QsciScintilla::WrapNone);
+        // The addresses, short, take a row each.
+        CaretToRow(kit_.Form->Memo2, row);
+        QCOMPARE(Marked(kit_.Form->Memo2), QByteArray("adresse = ") + QByteArray::number(1000 + row) + "\n");
+        QCOMPARE(Marked(memo3), QByteArray("data = wrapped-data-wrapped-data-wrapped\n"));
+        QVERIFY(ShowsWhole(memo3, static_cast<std::size_t>(row)));
+        if (!reload)
+            return;
+        QTest::keyClick(kit_.Form->Memo2, Qt::Key_F5);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(Marked(memo3), QByteArray("data = wrapped-data-wrapped-data-wrapped\n"));
+        QVERIFY(ShowsWhole(memo3, static_cast<std::size_t>(row)));
     }
 
     void TypedBoxLeavesTheLinkUntilTheNextLoad()
