@@ -1,5 +1,6 @@
 #include "FindDialog.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,38 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+QAccessibleInterface* MakeFoundAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TFoundLabel::staticMetaObject.className()) && object != nullptr)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    return nullptr;
+}
+} // namespace
+
+TFoundLabel::TFoundLabel(QWidget* parent) : QLabel(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&MakeFoundAccessible);
+        return true;
+    }();
+    (void)installed;
+    // Hidden between two texts, without the dialog changing its size.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    hide();
+}
+
+void TFoundLabel::Say(const QString& text)
+{
+    setText(text);
+    setAccessibleName(text);
+    hide();
+    if (!text.isEmpty())
+        show();
+}
+
 TFindDialog::TFindDialog(QWidget* parent)
     : QDialog(parent),
       TextEdit(new QLineEdit(this)),
@@ -18,7 +51,7 @@ TFindDialog::TFindDialog(QWidget* parent)
       DownButton(new QRadioButton(QStringLiteral("Bas"))),
       NextButton(new QPushButton(QStringLiteral("Suivant"), this)),
       CancelButton(new QPushButton(QStringLiteral("Annuler"), this)),
-      FoundLabel(new QLabel(this))
+      FoundLabel(new TFoundLabel(this))
 {
     setWindowTitle(QStringLiteral("Rechercher"));
     setModal(false);
@@ -63,8 +96,7 @@ TSearch TFindDialog::Search() const
 
 void TFindDialog::Tell(const QString& found)
 {
-    FoundLabel->setText(found);
-    FoundLabel->setAccessibleName(found);
+    FoundLabel->Say(found);
     setAccessibleDescription(found);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -14,6 +14,18 @@ struct TSearch {
     QString Text;
     bool MatchCase = false;
     bool Down = true;
+};
+
+// Where the dialog found the last match. Each new text shows it anew, as a
+// notification: screen readers speak one when it shows, though the focus
+// stays on the text to find (Qt 6.4 has no other way to have a text said).
+class TFoundLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TFoundLabel(QWidget* parent);
+    // Shows the text, or nothing when it is empty.
+    void Say(const QString& text);
 };
 
 // The find dialog, modeless, in the manner of the Windows one: a text, case
@@ -38,7 +50,7 @@ public:
     QRadioButton* DownButton;
     QPushButton* NextButton;
     QPushButton* CancelButton;
-    QLabel* FoundLabel;
+    TFoundLabel* FoundLabel;
 
 signals:
     void FindNext();

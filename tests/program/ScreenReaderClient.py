@@ -123,7 +123,12 @@ for box in (lines, addresses, data):
 check("EditableText" not in lines.get_interfaces(), "Lignes du fichier offers no editing", lines.get_interfaces())
 check(lines.getState().contains(pyatspi.STATE_READ_ONLY), "Lignes du fichier is read-only")
 
-for kind in ("object:text-changed", "object:text-selection-changed", "object:text-caret-moved"):
+for kind in (
+    "object:text-changed",
+    "object:text-selection-changed",
+    "object:text-caret-moved",
+    "object:state-changed:showing",
+):
     pyatspi.Registry.registerEventListener(heard, kind)
 
 # The button opens the file dialog; the file is named in it and opened.
@@ -229,7 +234,13 @@ if check(pump(search_dialog), "F3 opens the find dialog"):
         "the dialog's description says where",
         find_dialog.description,
     )
-    check(find(find_dialog, "label", announcement) is not None, "and a label in it")
+    # Shown as a notification, which a screen reader speaks as it shows.
+    check(find(find_dialog, "notification", announcement) is not None, "and a notification in it")
+    check(
+        any(e[0] == "object:state-changed:showing" and e[1] == announcement and e[2] == 1 for e in events),
+        "which shows as the match is found",
+        [e[:3] for e in events if e[0] == "object:state-changed:showing"],
+    )
     check(
         any(focused(a) for a in (find(find_dialog, "text"), find(find_dialog, "push button", "Suivant"))),
         "the focus stays in the dialog",
