@@ -53,6 +53,12 @@ constexpr long MarkAlpha = 120;
 // can show its progress and be stopped.
 constexpr std::intptr_t SearchPiece = 4 * 1024 * 1024;
 
+// An event tells assistive tools of at most this many characters of text;
+// they read the rest from the box. A whole large box would make a message
+// larger than D-Bus carries (128 MiB), and the accessibility bus would then
+// drop the program.
+constexpr int ToldText = 1 << 20;
+
 // A box told the share of a load it holds makes room for a little more than
 // the whole, so that lines a bit longer near the end still fit.
 constexpr double RoomMargin = 1.0 + 1.0 / 64;
@@ -235,15 +241,17 @@ void TMemo::AnnounceText()
     untold_.reset();
     if (!QAccessible::isActive())
         return;
-    const std::string text = Utf8Text();
-    const QString inserted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Enough bytes for the characters told of: each takes at most four.
+    const std::intptr_t bytes = std::min<std::intptr_t>(Call(SCI_GETLENGTH), 4 * std::intptr_t {ToldText});
+    const auto* text = reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, 0, bytes));
+    const QString inserted = QString::fromUtf8(text, bytes).left(ToldText);
     // The text removed is gone from the box; as Qt's own text boxes do, the
     // event gives as many spaces in its place, so that a tool that keeps
     // the text in step removes what it held before taking in the new.
-    const QString before(removed, QLatin1Char(' '));
-    if (removed == 0 && inserted.isEmpty())
+    const QString before(std::min(removed, ToldText), QLatin1Char(' '));
+    if (before.isEmpty() && inserted.isEmpty())
         return;
-    if (removed == 0) {
+    if (before.isEmpty()) {
         QAccessibleTextInsertEvent event(this, 0, inserted);
         QAccessible::updateAccessibility(&event);
     } else if (inserted.isEmpty()) {

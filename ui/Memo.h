@@ -49,7 +49,8 @@ public:
     // Empties the box, past read-only and undo.
     void ClearAll();
     // Tells assistive tools that the text has changed, as one change from
-    // what they were last told to what the box holds. The program's own
+    // what they were last told to what the box holds; of a large box, the
+    // event carries the first mebi-characters only. The program's own
     // edits above do not: for each of them the editor would count the
     // characters before it, a pass over the whole box every time.
     void AnnounceText();

@@ -17,6 +17,17 @@ trap 'rm -rf "$scratch"' EXIT
 printf '0001 AA\r\n\r\n0002 B\nC\r\n0003 CC\r\n0004 DD\r\nFin du fichier  pour Quartz = 10 MHZ\r\n' \
   >"$scratch/reader.cfg"
 
+# Its addresses come to more characters than a D-Bus message may carry
+# (128 MiB), were an event to carry them all.
+huge_lines=8500000
+/usr/bin/python3 -c '
+import sys
+with open(sys.argv[1], "wb") as out:
+    for start in range(0, int(sys.argv[2]), 100000):
+        stop = min(start + 100000, int(sys.argv[2]))
+        out.write(b"".join(b"%06X %02X\r\n" % (i, i & 0xFF) for i in range(start, stop)))
+' "$scratch/huge.cfg" "$huge_lines"
+
 # The dialogs' own texts in one language, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
@@ -40,7 +51,7 @@ dbus-run-session -- bash -c '
   "$1" >"$3/program.log" 2>&1 &
   running=$!
   status=0
-  timeout 120 /usr/bin/python3 "$2" "$3/reader.cfg" || status=$?
+  timeout 240 /usr/bin/python3 "$2" "$3/reader.cfg" "$3/huge.cfg" "$4" || status=$?
   kill "$running" "$manager" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
   if [ "$status" -ne 0 ]; then
@@ -48,5 +59,5 @@ dbus-run-session -- bash -c '
     cat "$3/program.log"
   fi
   exit "$status"
-' accessibility "$program" "$client" "$scratch" 2>&1 |
+' accessibility "$program" "$client" "$scratch" "$huge_lines" 2>&1 |
   grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon is running' || exit "${PIPESTATUS[0]}"

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Does the program's whole job as a screen reader would, through AT-SPI only.
 
-    ScreenReaderClient.py FILE
+    ScreenReaderClient.py FILE HUGE LINES
 
 The program must be running, its window empty, on the accessibility bus of
 this session. FILE is loaded through the file dialog; it is the one that
-AccessibilityTest.sh writes. Prints one line for each check; the exit status
+AccessibilityTest.sh writes. HUGE, of LINES lines "%06X %02X", is loaded last:
+its addresses are more text than one D-Bus message can carry. Prints one line for each check; the exit status
 is the number of checks that failed.
 """
 
@@ -15,7 +16,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-FILE = sys.argv[1]
+FILE, HUGE, HUGE_LINES = sys.argv[1], sys.argv[2], int(sys.argv[3])
 failures = 0
 events = []  # (type, source's name, detail1, detail2, any_data)
 
@@ -131,22 +132,27 @@ for kind in (
 ):
     pyatspi.Registry.registerEventListener(heard, kind)
 
-# The button opens the file dialog; the file is named in it and opened.
-check(do_action(button, "Press"), "the button's Press action")
-dialog = None
 
 
-def file_dialog():
-    global dialog
-    dialog = next((w for w in app if w is not None and w.getRoleName() == "dialog"), None)
-    return dialog is not None
+def open_file(name):
+    """The button opens the file dialog; the file is named in it and opened."""
+    check(do_action(button, "Press"), "the button's Press action")
+    dialog = None
+
+    def file_dialog():
+        nonlocal dialog
+        dialog = next(
+            (w for w in app if w is not None and w.getRoleName() == "dialog" and w.name != "Rechercher"), None
+        )
+        return dialog is not None and dialog.getState().contains(pyatspi.STATE_SHOWING)
+
+    if not check(pump(file_dialog), "the file dialog comes up"):
+        sys.exit(1)
+    find(dialog, "text").queryEditableText().setTextContents(name)
+    check(do_action(find(dialog, "push button", "Open"), "Press"), "the dialog's Open button")
 
 
-if not check(pump(file_dialog), "the file dialog comes up"):
-    sys.exit(1)
-name_field = find(dialog, "text")
-name_field.queryEditableText().setTextContents(FILE)
-check(do_action(find(dialog, "push button", "Open"), "Press"), "the dialog's Open button")
+open_file(FILE)
 expected_addresses = "adresse = 0001\nadresse = 0002\nadresse = 0003\nadresse = 0004\n"
 check(
     pump(lambda: text_of(addresses) == expected_addresses),
@@ -245,5 +251,22 @@ if check(pump(search_dialog), "F3 opens the find dialog"):
         any(focused(a) for a in (find(find_dialog, "text"), find(find_dialog, "push button", "Suivant"))),
         "the focus stays in the dialog",
     )
+
+# A huge file: the program stays on the bus, and its boxes can be read to the end.
+open_file(HUGE)
+last = "adresse = %06X\n" % (HUGE_LINES - 1)
+size = HUGE_LINES * len(last)
+
+
+def count(accessible):
+    try:
+        return accessible.queryText().characterCount
+    except Exception as error:  # gone from the bus
+        return repr(error)
+
+
+if check(pump(lambda: count(addresses) == size, 120), "a huge file's addresses are all there", count(addresses)):
+    end = addresses.queryText().getTextAtOffset(size - 1, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(end[0] == last and end[2] == size, "and its last one can be read", end)
 
 sys.exit(failures)
