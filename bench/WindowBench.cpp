@@ -53,16 +53,6 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-struct TResult {
-    double Seconds = 0;
-    double ListBytes = 0;
-    double PeakMegabytes = 0;
-    double CaretSeconds = 0;
-    double SearchSeconds = 0;
-    double SearchAnyCaseSeconds = 0;
-    bool Ok = false;
-};
-
 double CpuSeconds()
 {
     rusage usage {};
@@ -123,6 +113,14 @@ struct TMeasure {
     double SearchAnyCaseSeconds = 0;
 };
 
+// What a measurement in a child process hands back: what it measured, the
+// child's peak memory and whether it went right.
+struct TResult {
+    TMeasure Measured;
+    double PeakMegabytes = 0;
+    bool Ok = false;
+};
+
 TResult InChild(const std::function<bool(TMeasure&)>& measure)
 {
     int channel[2];
@@ -132,13 +130,7 @@ TResult InChild(const std::function<bool(TMeasure&)>& measure)
     if (child == 0) {
         ::close(channel[0]);
         TResult result;
-        TMeasure measured;
-        result.Ok = measure(measured);
-        result.Seconds = measured.Seconds;
-        result.ListBytes = measured.ListBytes;
-        result.CaretSeconds = measured.CaretSeconds;
-        result.SearchSeconds = measured.SearchSeconds;
-        result.SearchAnyCaseSeconds = measured.SearchAnyCaseSeconds;
+        result.Ok = measure(result.Measured);
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         result.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -330,12 +322,12 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
                 std::fprintf(stderr, "%s: the run failed\n", each.Name);
                 return false;
             }
-            each.Seconds.push_back(result.Seconds);
+            each.Seconds.push_back(result.Measured.Seconds);
             each.Peaks.push_back(result.PeakMegabytes);
-            each.ListBytes.push_back(result.ListBytes);
-            each.Caret.push_back(result.CaretSeconds);
-            each.Search.push_back(result.SearchSeconds);
-            each.SearchAnyCase.push_back(result.SearchAnyCaseSeconds);
+            each.ListBytes.push_back(result.Measured.ListBytes);
+            each.Caret.push_back(result.Measured.CaretSeconds);
+            each.Search.push_back(result.Measured.SearchSeconds);
+            each.SearchAnyCase.push_back(result.Measured.SearchAnyCaseSeconds);
         }
     }
     for (const auto& each : cases)

@@ -326,7 +326,8 @@ private slots:
             "data = 3F\ndata = 40 41\n");
         QVERIFY(!kit_.Form->Memo2->isUndoAvailable());
 
-        const auto dir = qEnvironmentVariable("CFGVIEW_SCREENSHOT_DIR", QStringLiteral("."));
+        // Never into the folder the test runs from, which may be the sources.
+        const auto dir = qEnvironmentVariable("CFGVIEW_SCREENSHOT_DIR", QDir::tempPath());
         QVERIFY(kit_.Form->grab().save(dir + QStringLiteral("/loaded-window.png")));
     }
 
