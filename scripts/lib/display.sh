@@ -1,14 +1,15 @@
 # Sourced by the scripts that show the program on a virtual display.
 #
 # own_display SCREEN "$@": called at the top of a script with the script's
-# own arguments, before it changes folder. Runs the script again under
-# `xvfb-run -a`, on an X server of its own (SCREEN such as 1024x768x24) that
-# lasts as long as the script, unless this is that run already.
+# own arguments, before it changes folder. Runs the script again through
+# scripts/with-display, on an X server of its own (SCREEN such as
+# 1024x768x24) that lasts as long as the script, unless this is that run
+# already.
 own_display() {
   local screen=$1
   shift
   [ "${CFGVIEW_DISPLAY_FOR:-}" = "$0" ] && return
-  exec env CFGVIEW_DISPLAY_FOR="$0" xvfb-run -a -s "-screen 0 $screen" bash "$0" "$@"
+  exec env CFGVIEW_DISPLAY_FOR="$0" bash "$(dirname "${BASH_SOURCE[0]}")/../with-display" "$screen" bash "$0" "$@"
 }
 
 # box_shows_text SHOT X Y: true when the 100 x 80 pixels at (X, Y) of the
