@@ -3,7 +3,10 @@
 // Defines __GLIBC__ where it is the C library.
 #include <cstdlib>
 
+#include <cstdio>
+
 #ifdef __GLIBC__
+#include <gnu/libc-version.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -30,6 +33,15 @@ void RestoreUsersTunables(const char* users)
 } // namespace
 #endif
 
+bool ReadsHugePagesTunable(const char* libraryVersion)
+{
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(libraryVersion, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 2 || (major == 2 && minor >= 35);
+}
+
 void StartWithHugePages([[maybe_unused]] char** argv)
 {
 #ifdef __GLIBC__
@@ -37,6 +49,8 @@ void StartWithHugePages([[maybe_unused]] char** argv)
         RestoreUsersTunables(users);
         return;
     }
+    if (!ReadsHugePagesTunable(::gnu_get_libc_version()))
+        return;
     constexpr std::string_view Setting = "glibc.malloc.hugetlb=1";
     const char* settings = std::getenv(Tunables);
     const std::string users = settings != nullptr ? settings : "";

@@ -13,3 +13,7 @@
 // Once the setting is in force, the environment is the user's own again, so
 // that nothing the program starts inherits it.
 void StartWithHugePages(char** argv);
+
+// Whether the GNU C library of this version ("2.36") reads the tunable,
+// which came in 2.35: an older one would only start the program twice.
+bool ReadsHugePagesTunable(const char* libraryVersion);
