@@ -18,7 +18,8 @@ struct TSearch {
 
 // Where the dialog found the last match. Each new text shows it anew, as a
 // notification: screen readers speak one when it shows, though the focus
-// stays on the text to find (Qt 6.4 has no other way to have a text said).
+// stays on the text to find. Qt 6.4 has no other way to have a text said;
+// QAccessibleAnnouncementEvent, from Qt 6.8, can take its place.
 class TFoundLabel : public QLabel {
     Q_OBJECT
 
