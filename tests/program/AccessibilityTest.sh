@@ -36,23 +36,18 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # A session bus of its own, on which the accessibility bus starts when asked
 # for; a desktop with a screen reader turns it on as the first dbus-send does.
-# The client's Python is the system's, which has pyatspi.
-dbus-run-session -- bash -c '
+# The client's Python is the system's, which has pyatspi. openbox manages
+# the windows, as on a desktop.
+dbus-run-session -- bash "$(dirname "$0")/../../scripts/with-window-manager" bash -c '
   set -euo pipefail
   dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
     org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
     >/dev/null
-  openbox >/dev/null 2>&1 &
-  manager=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
   "$1" >"$3/program.log" 2>&1 &
   running=$!
   status=0
   timeout 240 /usr/bin/python3 "$2" "$3/reader.cfg" "$3/huge.cfg" "$4" || status=$?
-  kill "$running" "$manager" 2>/dev/null || true
+  kill "$running" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
   if [ "$status" -ne 0 ]; then
     echo "the program said:"
