@@ -1,5 +1,7 @@
 #include "FindDialog.h"
 
+#include "AccessibleAs.h"
+
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,22 +13,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-QAccessibleInterface* MakeFoundAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TFoundLabel::staticMetaObject.className()) && object != nullptr)
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
-    return nullptr;
-}
-} // namespace
-
 TFoundLabel::TFoundLabel(QWidget* parent) : QLabel(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&MakeFoundAccessible);
-        return true;
-    }();
-    (void)installed;
+    AccessibleAs<TFoundLabel, QAccessibleWidget, QAccessible::Notification>();
     // Hidden between two texts, without the dialog changing its size.
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);

@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "AccessibleAs.h"
 #include "AnsiCodec.h"
 #include "Application.h"
 #include "MemoAccessible.h"
@@ -69,7 +70,7 @@ TMemo::TMemo(QWidget* parent)
       direct_(reinterpret_cast<TDirectFunction>(SendScintillaPtrResult(SCI_GETDIRECTFUNCTION))),
       directPointer_(SendScintillaPtrResult(SCI_GETDIRECTPOINTER))
 {
-    TMemoAccessible::Install();
+    AccessibleAs<TMemo, TMemoAccessible>();
     UseDocumentWithoutStyles();
     MeasureBytes();
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);

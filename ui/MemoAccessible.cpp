@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-QAccessibleInterface* MakeMemoAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TMemo::staticMetaObject.className()) && object != nullptr)
-        return new TMemoAccessible(static_cast<TMemo*>(object));
-    return nullptr;
-}
-} // namespace
-
 TMemoAccessible::TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText)
 {
     // Offsets count characters; with an index of where each row starts in
@@ -23,15 +14,6 @@ TMemoAccessible::TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessi
     // with the box's document: Qt deletes this only when the box goes.
     Memo().Call(
         QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
-}
-
-void TMemoAccessible::Install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&MakeMemoAccessible);
-        return true;
-    }();
-    (void)installed;
 }
 
 TMemo& TMemoAccessible::Memo() const

@@ -18,9 +18,6 @@ public:
     TMemoAccessible(const TMemoAccessible&) = delete;
     TMemoAccessible& operator=(const TMemoAccessible&) = delete;
 
-    // Makes every box answer with this class; once is enough.
-    static void Install();
-
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 

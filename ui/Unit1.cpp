@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleAs.h"
 #include "Application.h"
 #include "ConfigListing.h"
 #include "FileFollower.h"
@@ -51,14 +52,6 @@ QString DraggedFile(const QMimeData* data)
         return {};
     return urls.front().toLocalFile();
 }
-// The window is a plain QWidget, which Qt (6.4) shows assistive tools as a
-// filler, a part of something else; screen readers look for a frame.
-QAccessibleInterface* MakeWindowAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TForm1::staticMetaObject.className()) && object != nullptr)
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
-}
 } // namespace
 
 // Marks a request as under way in this call stack, a modal dialog it opens
@@ -87,11 +80,9 @@ TForm1::TForm1(QWidget* parent)
       Memo3(nullptr),
       ui_(std::make_unique<Ui::Form1>())
 {
-    static const bool windowRole = [] {
-        QAccessible::installFactory(&MakeWindowAccessible);
-        return true;
-    }();
-    (void)windowRole;
+    // A plain QWidget, which Qt (6.4) shows assistive tools as a filler, a
+    // part of something else; screen readers look for a frame.
+    AccessibleAs<TForm1, QAccessibleWidget, QAccessible::Window>();
     ui_->setupUi(this);
     Memo1 = ui_->Memo1;
     Button1 = ui_->Button1;
