@@ -12,6 +12,18 @@ own_display() {
   exec env CFGVIEW_DISPLAY_FOR="$0" bash "$(dirname "${BASH_SOURCE[0]}")/../with-display" "$screen" bash "$0" "$@"
 }
 
+# start_window_manager: starts openbox on the X server that DISPLAY names
+# and waits until it has taken the screen (windows mapped before then would
+# go unmanaged); its process is in `manager`.
+start_window_manager() {
+  openbox >/dev/null 2>&1 &
+  manager=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+}
+
 # box_shows_text SHOT X Y: true when the 100 x 80 pixels at (X, Y) of the
 # screenshot hold something dark, such as text, and not a blank box.
 box_shows_text() {

@@ -84,8 +84,10 @@ wait "$running" 2>/dev/null || true
 # A file named on the command line whose load fails, here with a line larger
 # than the memory the program may have, ends in an error box, and the program
 # goes on; the load runs before the event loop does, so nothing of Qt's
-# would catch it there. Linux's limit: Wine needs its address space itself.
-if [ $# -eq 1 ]; then
+# would catch it there. Linux's limit: Wine needs its address space itself,
+# and so does AddressSanitizer (CFGVIEW_SANITIZED set), whose shadow memory
+# alone takes terabytes of addresses.
+if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   printf '12 3F\r\n' >"$scratch/huge.cfg"
   # Sparse: no disk is used for the run of NUL bytes with no CR.
   truncate -s 8G "$scratch/huge.cfg"
@@ -117,12 +119,7 @@ fi
 # up, and the reading stops. Alt+F4 is the window manager's close.
 if [ $# -eq 1 ]; then
   head -c 300000000 <(yes $'0000 00\r') >"$scratch/long.cfg"
-  openbox >/dev/null 2>&1 &
-  manager=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_window_manager
   "${program[@]}" "$scratch/long.cfg" >/dev/null 2>&1 &
   running=$!
   # The progress dialog is the program's second window on the screen.
