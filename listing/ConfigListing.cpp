@@ -39,8 +39,11 @@ struct TEntries {
 void AddLineTo(TConfigListing& listing, std::string_view line, TEntries& entries)
 {
     // The marker does not stop the pass: lines after it are listed.
-    if (line == EndMarker)
+    if (line == EndMarker) {
+        if (listing.Links != nullptr)
+            listing.Links->AddMarker();
         return;
+    }
     listing.RawLines.Add(line);
 
     std::string_view address = line;

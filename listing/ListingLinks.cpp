@@ -115,9 +115,15 @@ void TListingLinks::AddLine(std::string_view line, std::string_view address, std
     AddRows(rows_[Data], data);
 }
 
+void TListingLinks::AddMarker()
+{
+    markers_.push_back(rows_[Raw].Ones());
+}
+
 void TListingLinks::Clear()
 {
     withEntry_.Clear();
+    markers_.clear();
     for (TRankedBits& rows : rows_)
         rows.Clear();
 }
@@ -151,4 +157,34 @@ std::optional<std::size_t> TListingLinks::Partner(TList from, std::size_t entry,
     if (from == Raw)
         return withEntry_[entry] ? std::optional(withEntry_.Rank(entry)) : std::nullopt;
     return withEntry_.Select(entry);
+}
+
+std::size_t TListingLinks::EntriesBefore(TList list, std::size_t rawEntry) const
+{
+    rawEntry = std::min(rawEntry, Entries(Raw));
+    return list == Raw ? rawEntry : withEntry_.Rank(rawEntry);
+}
+
+std::size_t TListingLinks::FileLineOf(std::size_t rawEntry) const
+{
+    // A marker listed after `rawEntry` entries came before this one.
+    const auto before = std::upper_bound(markers_.begin(), markers_.end(), rawEntry) - markers_.begin();
+    return rawEntry + static_cast<std::size_t>(before) + 1;
+}
+
+std::optional<std::size_t> TListingLinks::RawEntryOf(std::size_t fileLine) const
+{
+    if (fileLine == 0 || fileLine > FileLines())
+        return std::nullopt;
+    // The k-th marker (from 0) is line markers_[k] + k + 1.
+    std::size_t markers = 0;
+    for (const std::size_t entries : markers_) {
+        const std::size_t line = entries + markers + 1;
+        if (line == fileLine)
+            return std::nullopt;
+        if (line > fileLine)
+            break;
+        ++markers;
+    }
+    return fileLine - markers - 1;
 }

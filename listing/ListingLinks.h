@@ -47,6 +47,8 @@ public:
     // A line of the file and its parts as the listing splits it; an empty
     // address gives the line no entry in the address and data lists.
     void AddLine(std::string_view line, std::string_view address, std::string_view data);
+    // The end marker, which the listing leaves out, came as the next line.
+    void AddMarker();
     void Clear();
 
     std::size_t Entries(TList list) const;
@@ -61,8 +63,17 @@ public:
     // The entry of another list that comes from the same line of the file,
     // if that list has one.
     std::optional<std::size_t> Partner(TList from, std::size_t entry, TList to) const;
+    // The entries of a list that come from the raw entries before this one.
+    std::size_t EntriesBefore(TList list, std::size_t rawEntry) const;
+
+    // The lines of the file, end markers included, from 1.
+    std::size_t FileLines() const { return rows_[Raw].Ones() + markers_.size(); }
+    std::size_t FileLineOf(std::size_t rawEntry) const;
+    // The raw entry of a line of the file; none for a marker or past the end.
+    std::optional<std::size_t> RawEntryOf(std::size_t fileLine) const;
 
 private:
     TRankedBits withEntry_; // one bit for each raw entry: has it an address entry?
     TRankedBits rows_[3]; // one bit for each row of a list: does an entry start there?
+    std::vector<std::size_t> markers_; // the raw entries listed before each marker, ascending
 };

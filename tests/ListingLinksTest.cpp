@@ -139,3 +139,30 @@ TEST(ListingLinks, ClearStartsOver)
 }
 
 } // namespace
+
+// The lines of the file, which count the end markers that the listing
+// leaves out, against the listing's entries, both ways.
+TEST(ListingLinks, FileLinesCountTheMarkers)
+{
+    constexpr const char* Marker = "Fin du fichier  pour Quartz = 10 MHZ";
+    TVectorListing listing;
+    // Lines 1..7 of the file; 2, 5 and 6 are markers.
+    for (const char* line : {"0001 A", Marker, "0002 B", "", Marker, Marker, "0003 C"})
+        listing.Listing.AddLine(line);
+    const TListingLinks& links = listing.Links;
+    EXPECT_EQ(links.FileLines(), 7U);
+    const std::size_t lineOf[] = {1, 3, 4, 7};
+    for (std::size_t raw = 0; raw < 4; ++raw) {
+        EXPECT_EQ(links.FileLineOf(raw), lineOf[raw]) << raw;
+        EXPECT_EQ(links.RawEntryOf(lineOf[raw]), raw) << raw;
+    }
+    for (const std::size_t line : {0, 2, 5, 6, 8})
+        EXPECT_EQ(links.RawEntryOf(line), std::nullopt) << line;
+    // Entries of each list before a raw entry, for a search that starts
+    // after it: the empty line has no address.
+    EXPECT_EQ(links.EntriesBefore(TListingLinks::Address, 3), 2U);
+    EXPECT_EQ(links.EntriesBefore(TListingLinks::Address, 4), 3U);
+    EXPECT_EQ(links.EntriesBefore(TListingLinks::Raw, 9), 4U);
+    listing.Links.Clear();
+    EXPECT_EQ(links.FileLines(), 0U);
+}

@@ -1,9 +1,14 @@
 #include "LinkedBoxes.h"
 
 #include "Application.h"
+#include "ConfigListing.h"
 #include "Memo.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 TListingLinks::TList ListOf(std::size_t index)
@@ -111,10 +116,10 @@ std::optional<std::size_t> TLinkedBoxes::FileLineAt(TMemo* box, std::size_t row)
     const auto entry = links_.EntryAt(ListOf(*index), row);
     if (!entry)
         return std::nullopt;
-    const auto line = links_.Partner(ListOf(*index), *entry, TListingLinks::Raw);
-    if (!line)
+    const auto raw = links_.Partner(ListOf(*index), *entry, TListingLinks::Raw);
+    if (!raw)
         return std::nullopt;
-    return *line + 1;
+    return links_.FileLineOf(*raw);
 }
 
 std::optional<TLinkedBoxes::TPlace> TLinkedBoxes::PlaceOf(TMemo* box) const
@@ -143,4 +148,63 @@ void TLinkedBoxes::Restore(TMemo* box, const TPlace& place)
         const auto rows = links_.RowsOf(list, place.CaretEntry);
         box->PutCaret(rows.First, rows.Count, place.CaretColumn);
     }
+}
+
+std::optional<std::size_t> TLinkedBoxes::FindAddress(const QString& address, TMemo* from) const
+{
+    using L = TListingLinks;
+    if (!linked_[L::Address])
+        throw std::runtime_error(
+            "Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher.");
+    const std::size_t entries = links_.Entries(L::Address);
+    if (entries == 0 || address.isEmpty())
+        return std::nullopt;
+    // Each address entry is the prefix and the address, which has no
+    // space: the prefix is found only where an entry starts, and what
+    // follows must end the entry.
+    const QByteArray wanted =
+        (QString::fromLatin1(AddressPrefix.data(), AddressPrefix.size()) + address + u'\n').toUtf8();
+    const std::string_view needle(wanted.constData(), static_cast<std::size_t>(wanted.size()));
+    const auto rowsOfAddress = static_cast<std::size_t>(address.count(u'\n')) + 1;
+    const TMemo& box = *boxes_[L::Address];
+    const std::string_view text = box.Text();
+
+    std::size_t after = 0; // the first address entry to look at
+    if (const auto index = IndexOf(from); index && linked_[*index]) {
+        const auto list = ListOf(*index);
+        if (const auto entry = EntryUnderCaret(list, *from)) {
+            if (const auto raw = links_.Partner(list, *entry, L::Raw))
+                after = links_.EntriesBefore(L::Address, *raw + 1) % entries;
+        }
+    }
+    const std::size_t start = box.RowStart(links_.RowsOf(L::Address, after).First);
+    const auto look = [&](std::size_t from, std::size_t to) -> std::optional<std::size_t> {
+        for (std::size_t at = text.find(needle, from); at != std::string_view::npos && at < to;
+             at = text.find(needle, at + 1)) {
+            const auto entry = links_.EntryAt(L::Address, box.RowOf(at));
+            if (entry && links_.RowsOf(L::Address, *entry).Count == rowsOfAddress)
+                return links_.Partner(L::Address, *entry, L::Raw);
+        }
+        return std::nullopt;
+    };
+    if (auto found = look(start, text.size()))
+        return found;
+    return look(0, start);
+}
+
+TMemo* TLinkedBoxes::GoTo(TMemo* box, std::size_t rawEntry)
+{
+    using L = TListingLinks;
+    std::size_t index = IndexOf(box).value_or(L::Raw);
+    std::optional<std::size_t> entry = links_.Partner(L::Raw, rawEntry, ListOf(index));
+    if (!linked_[index] || !entry) {
+        index = L::Raw;
+        entry = rawEntry;
+    }
+    TMemo* target = boxes_[index];
+    const auto rows = links_.RowsOf(ListOf(index), *entry);
+    target->PutCaret(rows.First, rows.Count, 0);
+    target->ShowRows(rows.First, rows.Count);
+    Follow(target);
+    return target;
 }

@@ -37,6 +37,16 @@ public:
     // box is linked.
     std::optional<std::size_t> FileLineAt(TMemo* box, std::size_t row) const;
 
+    // The raw entry of the next line, after the one under the box's caret,
+    // whose address is exactly `address`, from the start again after the
+    // last; none when no line has it. Throws when the addresses' box has
+    // been typed into.
+    std::optional<std::size_t> FindAddress(const QString& address, TMemo* from) const;
+    // Puts a box's caret on the entry of a raw entry's line, or Memo1's when
+    // the box has none or is out of the link, shows it and links the other
+    // boxes to it. Returns the box the caret went to.
+    TMemo* GoTo(TMemo* box, std::size_t rawEntry);
+
     // Where a box's caret and first shown row are, as entries, so that they
     // can be put back after the file is listed again.
     struct TPlace {

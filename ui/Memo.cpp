@@ -8,6 +8,9 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QWheelEvent>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -90,6 +93,14 @@ TMemo::TMemo(QWidget* parent)
     // QScintilla (2.13) shows annotations by default, which has the editor
     // work out the height of every line that an append adds.
     setAnnotationDisplay(AnnotationHidden);
+    // The window zooms the three boxes together (Ctrl and +, -, 0, or the
+    // wheel); the editor's own keys would zoom this box alone.
+    for (const auto command : {QsciCommand::ZoomIn, QsciCommand::ZoomOut}) {
+        if (QsciCommand* zoom = standardCommands()->find(command)) {
+            zoom->setKey(0);
+            zoom->setAlternateKey(0);
+        }
+    }
     SendScintilla(SCI_INDICSETSTYLE, MarkIndicator, INDIC_FULLBOX);
     SendScintilla(SCI_INDICSETFORE, MarkIndicator, MarkColour);
     SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
@@ -368,11 +379,24 @@ void TMemo::NoteWidth(int width)
     UpdateWrap();
 }
 
+void TMemo::SetZoom(int points)
+{
+    if (points == zoom_)
+        return;
+    zoom_ = points;
+    Call(SCI_SETZOOM, static_cast<std::uintptr_t>(points));
+    UpdateWrap();
+}
+
 void TMemo::UpdateWrap()
 {
     const auto textWidth =
         viewport()->width() - SendScintilla(SCI_GETMARGINLEFT) - SendScintilla(SCI_GETMARGINRIGHT);
-    const WrapMode wanted = widest_ > textWidth ? WrapWord : WrapNone;
+    // Widths grow with the font's size; a little more, since the editor
+    // rounds each letter's width up at small sizes.
+    const double size = std::max(font().pointSizeF(), 1.0);
+    const double scale = std::max(size + zoom_, 1.0) / size * (zoom_ == 0 ? 1.0 : 1.1);
+    const WrapMode wanted = widest_ * scale > textWidth ? WrapWord : WrapNone;
     if (wrapMode() == wanted)
         return;
     setWrapMode(wanted);
@@ -381,6 +405,22 @@ void TMemo::UpdateWrap()
     // 2.13), and ShowRows would scroll by that count.
     if (wanted != WrapNone)
         viewport()->repaint();
+}
+
+std::string_view TMemo::Text() const
+{
+    const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    return {reinterpret_cast<const char*>(Call(SCI_GETCHARACTERPOINTER)), length};
+}
+
+std::string_view TMemo::RowsText(std::size_t first, std::size_t count) const
+{
+    const std::string_view text = Text();
+    const auto start = std::min(RowStart(first), text.size());
+    auto end = std::min(RowStart(first + count), text.size());
+    if (end > start && text[end - 1] == '\n')
+        --end;
+    return text.substr(start, end - start);
 }
 
 std::size_t TMemo::RowCount() const
@@ -408,6 +448,11 @@ std::size_t TMemo::FirstShownRow() const
 std::size_t TMemo::RowStart(std::size_t row) const
 {
     return static_cast<std::size_t>(Call(SCI_POSITIONFROMLINE, row));
+}
+
+std::size_t TMemo::RowOf(std::size_t position) const
+{
+    return static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, position));
 }
 
 std::size_t TMemo::CharactersBetween(std::size_t start, std::size_t end) const
@@ -562,6 +607,23 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event)
     Guarded([&] {
         QsciScintilla::mouseReleaseEvent(event);
         NoteCaret();
+    });
+}
+
+void TMemo::wheelEvent(QWheelEvent* event)
+{
+    Guarded([&] {
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            QsciScintilla::wheelEvent(event);
+            return;
+        }
+        // A notch is 120; a touchpad gives parts of one.
+        wheel_ += event->angleDelta().y();
+        const int steps = wheel_ / 120;
+        wheel_ %= 120;
+        event->accept();
+        if (steps != 0)
+            emit ZoomAsked(steps);
     });
 }
 

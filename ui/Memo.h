@@ -62,6 +62,8 @@ public:
     std::size_t CaretPosition() const;
     std::size_t FirstShownRow() const;
     std::size_t RowStart(std::size_t row) const;
+    // The row that holds a position.
+    std::size_t RowOf(std::size_t position) const;
     std::size_t CharactersBetween(std::size_t start, std::size_t end) const;
     // Shows the box from this row on.
     void ShowFromRow(std::size_t row);
@@ -75,6 +77,16 @@ public:
     // Scrolls just enough to show the rows, their first one if they do
     // not all fit; if told, only when some of them are on the screen.
     void ShowRows(std::size_t first, std::size_t count, bool partly = false);
+
+    // Points added to the font's size, as the editor zooms; the box keeps
+    // its own size and wraps anew where lines become wider than it.
+    void SetZoom(int points);
+    int Zoom() const { return zoom_; }
+    // The text of rows [first, first + count) as UTF-8, without the line
+    // break after the last one.
+    std::string_view RowsText(std::size_t first, std::size_t count) const;
+    // The whole text as UTF-8, valid until the box next changes.
+    std::string_view Text() const;
 
     struct TFound {
         std::size_t Start;
@@ -108,6 +120,9 @@ signals:
     void FocusEntered();
     // The user has changed the text: typed, pasted, cut or undone.
     void TextTyped();
+    // Ctrl and the wheel, by this many notches (up is more); the window
+    // zooms its boxes together.
+    void ZoomAsked(int steps);
 
 protected:
     bool event(QEvent* event) override;
@@ -118,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class TMemoAccessible;
@@ -146,7 +162,9 @@ private:
     TDirectFunction direct_ = nullptr;
     void* directPointer_ = nullptr;
     std::array<int, 256> byteWidths_ {};
-    int widest_ = 0; // pixels, of the widest line in the box
+    int widest_ = 0; // pixels at no zoom, of the widest line in the box
+    int zoom_ = 0;
+    int wheel_ = 0; // a wheel's turn towards the next notch, in eighths of a degree
     std::size_t room_ = 0; // bytes the document was last told to make room for
     std::size_t maxLength_ = MaxLength;
     std::string shown_; // lines turned into UTF-8, when they need it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FindDialog.h"
+#include "GoToDialog.h"
 
 #include <QString>
 
@@ -18,18 +19,22 @@ struct TRequest {
         FindNext, // F3
         FindPrevious, // Shift+F3
         Find, // the find dialog's "Suivant"
+        ShowGoTo, // Ctrl+G: the "Aller à" dialog, then the move
+        GoTo, // a move to a line or an address
+        Print, // Ctrl+P: the print dialog, then the printing
         Close, // the window is being closed
     };
     TKind Kind;
     std::filesystem::path File = {}; // LoadFile: the file, as the system names it
     QString ShownName = {}; // LoadFile: how the dialog shows that name
     TSearch Search = {}; // Find
+    TGoTo Place = {}; // GoTo
 };
 
 // What the window is doing when a request comes.
 enum class TBusy {
     Idle,
-    Task, // a load or a search runs, and the window goes on between its steps
+    Task, // a load, a search or a printing runs, and the window goes on between its steps
     Dialog, // a request waits for the user in a modal dialog
 };
 

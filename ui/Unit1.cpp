@@ -5,25 +5,31 @@
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
+#include "GoToDialog.h"
 #include "LinkedBoxes.h"
 #include "LoadTask.h"
 #include "LongTask.h"
 #include "Memo.h"
+#include "PrintTask.h"
 #include "SearchTask.h"
 #include "ui_Unit1.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShortcut>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -113,6 +119,26 @@ TForm1::TForm1(QWidget* parent)
     addKey(QKeySequence(Qt::Key_F3), &TForm1::FindNext);
     addKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::FindPrevious);
     addKey(QKeySequence(Qt::Key_F5), &TForm1::Reload);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::ShowGoTo);
+    addKey(QKeySequence::Print, &TForm1::Print);
+    // The boxes zoom together: Ctrl with + or = (where + needs Shift), -
+    // and 0, on the main keys or the keypad.
+    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers CtrlKeypad = Qt::ControlModifier | Qt::KeypadModifier;
+    const struct {
+        QKeyCombination Key;
+        int Steps; // 0: back to the stored size
+    } zoomKeys[] {{Ctrl | Qt::Key_Plus, 1}, {Ctrl | Qt::Key_Equal, 1}, {CtrlKeypad | Qt::Key_Plus, 1},
+        {Ctrl | Qt::Key_Minus, -1}, {CtrlKeypad | Qt::Key_Minus, -1}, {Ctrl | Qt::Key_0, 0},
+        {CtrlKeypad | Qt::Key_0, 0}};
+    for (const auto& zoom : zoomKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(zoom.Key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+            [this, steps = zoom.Steps] { Guarded([&] { steps == 0 ? ZoomReset() : ZoomBy(steps); }); });
+    }
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        connect(memo, &TMemo::ZoomAsked, this, &TForm1::ZoomBy);
 
     Memo1->setAccessibleName(QStringLiteral("Lignes du fichier"));
     Memo2->setAccessibleName(QStringLiteral("Adresses"));
@@ -123,7 +149,8 @@ TForm1::TForm1(QWidget* parent)
     Button1->setToolTip(openKey);
     Button1->setAccessibleDescription(openKey);
     const QString boxKeys = QStringLiteral(
-        "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, F5 : recharger, Ctrl+O : ouvrir");
+        "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, Ctrl+G : aller à, F5 : recharger, "
+        "Ctrl+O : ouvrir, Ctrl+P : imprimer, Ctrl++ et Ctrl+- : zoom, Ctrl+0 : taille normale");
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->setAccessibleDescription(boxKeys);
 
@@ -218,6 +245,21 @@ void TForm1::Run(const TRequest& request)
     case TRequest::Find:
         StartFind(request.Search);
         break;
+    case TRequest::ShowGoTo: {
+        if (shownName_.isEmpty())
+            break;
+        TGoToDialog dialog(this);
+        dialog.Offer(lastGoTo_);
+        if (dialog.exec() == QDialog::Accepted)
+            GoTo(dialog.Place());
+        break;
+    }
+    case TRequest::GoTo:
+        GoTo(request.Place);
+        break;
+    case TRequest::Print:
+        StartPrint();
+        break;
     case TRequest::Close:
         // Nothing of before runs after a close.
         waiting_.reset();
@@ -254,6 +296,93 @@ void TForm1::FindNext()
 void TForm1::FindPrevious()
 {
     Ask({TRequest::FindPrevious});
+}
+
+void TForm1::ShowGoTo()
+{
+    Ask({TRequest::ShowGoTo});
+}
+
+void TForm1::Print()
+{
+    Ask({TRequest::Print});
+}
+
+int TForm1::MinZoom() const
+{
+    return 4 - static_cast<int>(Memo1->font().pointSizeF());
+}
+
+void TForm1::ZoomBy(int steps)
+{
+    // A view of the text, like scrolling: it changes nothing that a request
+    // works on, so it takes effect at once, during a task too.
+    zoom_ = std::clamp(zoom_ + steps, MinZoom(), MaxZoom);
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        memo->SetZoom(zoom_);
+}
+
+void TForm1::ZoomReset()
+{
+    ZoomBy(-zoom_);
+}
+
+void TForm1::GoTo(const TGoTo& place)
+{
+    lastGoTo_ = place;
+    if (shownName_.isEmpty())
+        return;
+    const TListingLinks& links = linked_->Links();
+    std::optional<std::size_t> entry;
+    QString missing;
+    if (place.Kind == TGoTo::Line) {
+        bool number = false;
+        const qulonglong line = place.Text.trimmed().toULongLong(&number);
+        if (number)
+            entry = links.RawEntryOf(line);
+        if (!entry) {
+            missing = number && line >= 1 && line <= links.FileLines()
+                ? QStringLiteral("La ligne %1 est la marque de fin du fichier, qui n'est pas dans la liste.")
+                      .arg(line)
+                : QStringLiteral("Il n'y a pas de ligne « %1 » : le fichier a %2 lignes.")
+                      .arg(place.Text)
+                      .arg(links.FileLines());
+        }
+    } else {
+        entry = linked_->FindAddress(place.Text, searched_);
+        if (!entry)
+            missing = QStringLiteral("Impossible de trouver l'adresse « %1 ».").arg(place.Text);
+    }
+    if (!entry) {
+        QMessageBox::information(this, QCoreApplication::applicationName(), missing);
+        return;
+    }
+    TMemo* box = linked_->GoTo(searched_, *entry);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm1::ChoosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Imprimer"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+        QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TForm1::StartPrint()
+{
+    // Nothing is loaded: nothing to print.
+    if (shownName_.isEmpty())
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QFileInfo(shownName_).fileName());
+    if (!ChoosePrinter(*printer))
+        return;
+    then_ = {};
+    task_ = std::make_unique<TPrintTask>(
+        *this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer), shownName_);
+    Begin();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

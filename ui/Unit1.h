@@ -18,6 +18,8 @@ class QDropEvent;
 class QPushButton;
 class TFileFollower;
 class TFindDialog;
+class TGoToDialog;
+class QPrinter;
 class TLinkedBoxes;
 class TMemo;
 class TReadProgress;
@@ -61,6 +63,11 @@ public:
 
     // The find dialog, once it has been opened.
     TFindDialog* FindDialog() const { return find_; }
+    // The three boxes' zoom, in points added to the font's size.
+    int Zoom() const { return zoom_; }
+    static constexpr int MaxZoom = 20;
+    // The least zoom, at which the text is still 4 points.
+    int MinZoom() const;
     // What watches the shown file; tests shorten its wait or make it look.
     TFileFollower& Follower() { return *follower_; }
     // When a load or a search shows its progress; tests give it a clock.
@@ -77,6 +84,14 @@ public slots:
     // Loads the shown file again, each box keeping its caret and its first
     // shown entry where those still exist (F5).
     void Reload();
+    // Moves to a line or an address asked in the "Aller à" dialog (Ctrl+G).
+    void ShowGoTo();
+    // Prints the listing, after the print dialog (Ctrl+P).
+    void Print();
+    // Makes the three boxes' text larger or smaller together, or gives it
+    // back its stored size (Ctrl++, Ctrl+-, Ctrl+0, Ctrl and the wheel).
+    void ZoomBy(int steps);
+    void ZoomReset();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +108,9 @@ protected:
     // no widget.
     virtual void ListFile(
         TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress);
+    // Lets the user choose the printer and the pages; false when they
+    // cancel. Apart so that a test can print to a file.
+    virtual bool ChoosePrinter(QPrinter& printer);
 
 private:
     friend class TRequestScope;
@@ -107,6 +125,8 @@ private:
     void StartFind(const TSearch& search);
     void FindAgain(bool down);
     void StartReload();
+    void GoTo(const TGoTo& place);
+    void StartPrint();
     // Starts task_, whose request's ending is then_.
     void Begin();
     // Hears the running task's end, and does what comes after it.
@@ -125,6 +145,8 @@ private:
     TLinkedBoxes* linked_;
     TFileFollower* follower_;
     TFindDialog* find_ = nullptr;
+    TGoTo lastGoTo_;
+    int zoom_ = 0;
     std::unique_ptr<TSearch> lastSearch_; // none until the first search
     TMemo* searched_; // the box that last had the focus
     // The file shown, as the last load was asked for it.

@@ -1,7 +1,7 @@
 # Initial cache for building qtbase as static libraries for 64-bit Windows:
-# only what the program and its tests use (Core, Gui, Widgets, Test; the
-# Windows platform and styles, the ico reader), with Debian's own Qt as the
-# host tools.
+# only what the program and its tests use (Core, Gui, Widgets, PrintSupport,
+# Test; the Windows platform, styles and printers, the ico reader), with
+# Debian's own Qt as the host tools.
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "")
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(QT_HOST_PATH /usr CACHE PATH "")
@@ -19,9 +19,8 @@ foreach(feature
     direct2d
     jpeg gif
     # Windows draws the text through its own font database; FreeType would
-    # only serve the offscreen platform, which nothing links. QScintilla is
-    # built without its printer class, the one part of it that prints.
-    freetype printsupport
+    # only serve the offscreen platform, which nothing links.
+    freetype
     system_zlib system_pcre2 system_png system_freetype system_harfbuzz
     system_doubleconversion system_libb2)
   set(FEATURE_${feature} OFF CACHE BOOL "")
@@ -31,12 +30,14 @@ endforeach()
 # executable does not carry. QFileSystemWatcher, which follows the shown
 # file, and QSettings, which QScintilla reads, stay. So do a few that Qt 6.4
 # includes whatever the features: QToolBar and the QMainWindow it needs
-# (widgets/compat/removed_api.cpp) and QInputDialog (the Vista style).
+# (widgets/compat/removed_api.cpp) and QInputDialog (the Vista style). So
+# do QDateTimeEdit and the QCalendarWidget it needs, without which Qt offers
+# no print dialog.
 foreach(feature
     # Widgets and dialogs.
-    graphicsview graphicseffect mdiarea dockwidget calendarwidget
-    datetimeedit lcdnumber dial keysequenceedit toolbox undoview fontcombobox
-    fontdialog colordialog wizard commandlinkbutton splashscreen columnview
+    graphicsview graphicseffect mdiarea dockwidget lcdnumber dial
+    keysequenceedit toolbox undoview fontcombobox fontdialog colordialog wizard
+    commandlinkbutton splashscreen columnview
     datawidgetmapper tablewidget errormessage
     # Text and images.
     textodfwriter textmarkdownreader textmarkdownwriter movie imageformat_ppm imageformat_xbm
@@ -45,6 +46,6 @@ foreach(feature
     systemsemaphore mimetype xmlstream timezone jalalicalendar islamiccivilcalendar)
   set(FEATURE_${feature} OFF CACHE BOOL "")
 endforeach()
-foreach(feature widgets gui testlib png harfbuzz)
+foreach(feature widgets gui testlib png harfbuzz printsupport printer printdialog)
   set(FEATURE_${feature} ON CACHE BOOL "")
 endforeach()

@@ -3,6 +3,7 @@
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
+#include "GoToDialog.h"
 #include "Memo.h"
 #include "ReadProgress.h"
 #include "Unit1.h"
@@ -13,6 +14,8 @@
 #include "support/WindowTestMain.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,7 +52,7 @@ QByteArray FirstLine(const std::string& tail = {})
 
 // A window that counts its loads, and whose next request of a kind, or next
 // load, or next look at the clock of a long task, fails when told to.
-class TTestForm : public TForm1 {
+class TTestForm : public TPdfForm {
 public:
     TTestForm()
     {
@@ -96,7 +99,8 @@ enum class TTask {
     Reload,
     Followed,
     SearchDown,
-    SearchUp
+    SearchUp,
+    Print
 };
 enum class TArrival {
     Button,
@@ -110,6 +114,8 @@ enum class TArrival {
     F3,
     ShiftF3,
     Next,
+    CtrlG,
+    CtrlP,
     Close
 };
 // What Memo1 ends with: the file as the task had it, the other file, the
@@ -130,6 +136,7 @@ constexpr TNamed Tasks[] = {
     {"reload of the followed file", static_cast<int>(TTask::Followed)},
     {"search down", static_cast<int>(TTask::SearchDown)},
     {"search up", static_cast<int>(TTask::SearchUp)},
+    {"print", static_cast<int>(TTask::Print)},
 };
 
 constexpr TNamed Arrivals[] = {
@@ -144,6 +151,8 @@ constexpr TNamed Arrivals[] = {
     {"F3", static_cast<int>(TArrival::F3)},
     {"Shift+F3", static_cast<int>(TArrival::ShiftF3)},
     {"Suivant", static_cast<int>(TArrival::Next)},
+    {"Ctrl+G", static_cast<int>(TArrival::CtrlG)},
+    {"Ctrl+P", static_cast<int>(TArrival::CtrlP)},
     {"a close", static_cast<int>(TArrival::Close)},
 };
 
@@ -152,41 +161,57 @@ struct TOutcome {
     int LoadsAfter; // loads that the request starts, after the task's own
     int NotFound; // "not found" boxes, the task's own included
     bool FindShown; // the find dialog is up at the end
+    bool Printed = false; // a whole PDF is there at the end
 };
 
-// What the rule makes of each request during a load or a search, written
-// out as a user sees it.
-TOutcome Expected(bool search, TArrival arrival)
+// What the rule makes of each request during a load, a search or a print,
+// written out as a user sees it.
+TOutcome Expected(TTask task, TArrival arrival)
 {
-    const int searchSaysNothing = search ? 1 : 0;
-    switch (arrival) {
-    case TArrival::Button:
-    case TArrival::OpenKey:
-        // Waits: the dialog comes after the task.
-        return {TEnd::Other, 1, searchSaysNothing, false};
-    case TArrival::Drop:
-    case TArrival::CommandLine:
-        // Takes the task's place.
-        return {TEnd::Other, 1, 0, false};
-    case TArrival::F5:
-        return {TEnd::TaskFile, 1, 0, false};
-    case TArrival::Change:
-        // Looked at once the task has ended.
-        return {TEnd::Changed, 1, searchSaysNothing, false};
-    case TArrival::SecondChange:
-        return {TEnd::ChangedAgain, 1, searchSaysNothing, false};
-    case TArrival::CtrlF:
-        return {TEnd::TaskFile, 0, searchSaysNothing, true};
-    case TArrival::F3:
-    case TArrival::ShiftF3:
-        // After a load nothing has been searched yet, and F3 opens the dialog.
-        return search ? TOutcome {TEnd::TaskFile, 0, 2, false} : TOutcome {TEnd::TaskFile, 0, 0, true};
-    case TArrival::Next:
-        return {TEnd::TaskFile, 0, searchSaysNothing + 1, false};
-    case TArrival::Close:
-        return {TEnd::Closed, 0, 0, false};
+    const bool search = task == TTask::SearchDown || task == TTask::SearchUp;
+    TOutcome outcome = [&]() -> TOutcome {
+        const int searchSaysNothing = search ? 1 : 0;
+        switch (arrival) {
+        case TArrival::Button:
+        case TArrival::OpenKey:
+            // Waits: the dialog comes after the task.
+            return {TEnd::Other, 1, searchSaysNothing, false};
+        case TArrival::Drop:
+        case TArrival::CommandLine:
+            // Takes the task's place.
+            return {TEnd::Other, 1, 0, false};
+        case TArrival::F5:
+            return {TEnd::TaskFile, 1, 0, false};
+        case TArrival::Change:
+            // Looked at once the task has ended.
+            return {TEnd::Changed, 1, searchSaysNothing, false};
+        case TArrival::SecondChange:
+            return {TEnd::ChangedAgain, 1, searchSaysNothing, false};
+        case TArrival::CtrlF:
+            return {TEnd::TaskFile, 0, searchSaysNothing, true};
+        case TArrival::F3:
+        case TArrival::ShiftF3:
+            // After a load nothing has been searched yet, and F3 opens the dialog.
+            return search ? TOutcome {TEnd::TaskFile, 0, 2, false} : TOutcome {TEnd::TaskFile, 0, 0, true};
+        case TArrival::Next:
+            return {TEnd::TaskFile, 0, searchSaysNothing + 1, false};
+        case TArrival::CtrlG:
+            // Waits; the dialog, answered "Annuler", moves nothing.
+            return {TEnd::TaskFile, 0, searchSaysNothing, false};
+        case TArrival::CtrlP:
+            // Waits, and prints what the boxes then hold.
+            return {TEnd::TaskFile, 0, searchSaysNothing, false, true};
+        case TArrival::Close:
+            return {TEnd::Closed, 0, 0, false};
+        }
+        return TOutcome {};
+    }();
+    // A print runs on unless a close or a load of a named file takes its place.
+    if (task == TTask::Print) {
+        outcome.Printed = arrival != TArrival::Drop && arrival != TArrival::CommandLine &&
+            arrival != TArrival::F5 && arrival != TArrival::Close;
     }
-    return {};
+    return outcome;
 }
 
 const std::string Absent = "zz";
@@ -204,6 +229,7 @@ private:
     TWindowFixture kit_;
 
     TTestForm& Form() { return static_cast<TTestForm&>(*kit_.Form); }
+    std::unique_ptr<TWhenShown<TGoToDialog>> goTo_;
 
     // The find dialog made, holding a text the file does not, and hidden.
     void PrepareFind()
@@ -259,6 +285,9 @@ private:
         case TTask::SearchUp:
             Form().FindPrevious();
             break;
+        case TTask::Print:
+            Form().Print();
+            break;
         }
     }
 
@@ -305,6 +334,14 @@ private:
         case TArrival::Next:
             Form().FindDialog()->NextButton->click();
             break;
+        case TArrival::CtrlG:
+            goTo_ = std::make_unique<TWhenShown<TGoToDialog>>(
+                [](TGoToDialog* dialog) { dialog->CancelButton->click(); });
+            Form().ShowGoTo();
+            break;
+        case TArrival::CtrlP:
+            Form().Print();
+            break;
         case TArrival::Close:
             Form().close();
             break;
@@ -316,8 +353,13 @@ private slots:
     {
         QVERIFY(kit_.Init());
         QVERIFY(kit_.Use(std::make_unique<TTestForm>()));
+        Form().PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("printed.pdf"));
     }
-    void cleanup() { QVERIFY(kit_.Cleanup()); }
+    void cleanup()
+    {
+        goTo_.reset();
+        QVERIFY(kit_.Cleanup());
+    }
 
     // Each kind of task crossed with each request arriving while it runs:
     // what the boxes end with, how many loads and "not found" boxes there
@@ -330,14 +372,14 @@ private slots:
         QTest::addColumn<int>("loadsAfter");
         QTest::addColumn<int>("notFound");
         QTest::addColumn<bool>("findShown");
+        QTest::addColumn<bool>("printed");
         for (const TNamed& task : Tasks) {
             const auto kind = static_cast<TTask>(task.Value);
-            const bool search = kind == TTask::SearchDown || kind == TTask::SearchUp;
             for (const TNamed& arrival : Arrivals) {
-                const TOutcome outcome = Expected(search, static_cast<TArrival>(arrival.Value));
+                const TOutcome outcome = Expected(kind, static_cast<TArrival>(arrival.Value));
                 QTest::addRow("%s during %s", arrival.Name, task.Name)
                     << kind << static_cast<TArrival>(arrival.Value) << outcome.End << outcome.LoadsAfter
-                    << outcome.NotFound << outcome.FindShown;
+                    << outcome.NotFound << outcome.FindShown << outcome.Printed;
             }
         }
     }
@@ -350,6 +392,7 @@ private slots:
         QFETCH(int, loadsAfter);
         QFETCH(int, notFound);
         QFETCH(bool, findShown);
+        QFETCH(bool, printed);
         const QString file = kit_.Write("a.cfg", Lines(50));
         const QString other = kit_.Write("other.cfg", "20 01\r\n");
         const bool loadTask = task <= TTask::LoadCommandLine;
@@ -374,11 +417,17 @@ private slots:
         Arrive(arrival, other, answer);
         QVERIFY(WaitUntilIdle(Form()));
 
-        QCOMPARE(Form().Loads - loadsBefore, (searchTask ? 0 : 1) + loadsAfter);
+        const bool taskLoads = !searchTask && task != TTask::Print;
+        QCOMPARE(Form().Loads - loadsBefore, (taskLoads ? 1 : 0) + loadsAfter);
         QCOMPARE(boxes.Shown(), notFound);
         if (boxes.Shown() > 0)
             QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « zz »."));
         QCOMPARE(Form().FindDialog()->isVisible(), findShown);
+        // A print stopped on the way leaves nothing, not even a part.
+        QCOMPARE(QFile::exists(Form().PdfFile), printed);
+        QCOMPARE(
+            QDir(Name(kit_.Dir->Path())).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden),
+            QStringList());
         switch (end) {
         case TEnd::TaskFile: {
             const QByteArray first = FirstLine(task == TTask::Followed ? "x" : "");
@@ -454,12 +503,15 @@ private slots:
             {"F3", kept},
             {"Shift+F3", kept},
             {"Suivant", kept},
+            {"Ctrl+G", kept},
+            {"Ctrl+P", kept},
             {"reading a load", "12 3F\n"},
             {"reading for F5", "12 3F\n"},
             {"reading the followed file", "12 3F\n"},
             {"a load's step", ""},
             {"a search down's step", kept},
             {"a search up's step", kept},
+            {"a print's step", kept},
         };
         for (const auto& place : places) {
             for (const TFailure& failure : Failures())
@@ -491,6 +543,8 @@ private slots:
             {"F3", TRequest::FindNext},
             {"Shift+F3", TRequest::FindPrevious},
             {"Suivant", TRequest::Find},
+            {"Ctrl+G", TRequest::ShowGoTo},
+            {"Ctrl+P", TRequest::Print},
         };
         if (const auto door = doors.find(where); door != doors.end())
             Form().RunFails = door->second;
@@ -523,7 +577,14 @@ private slots:
             QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);
         else if (where == QStringLiteral("Suivant"))
             Form().FindDialog()->NextButton->click();
-        else if (where == QStringLiteral("a load's step")) {
+        else if (where == QStringLiteral("Ctrl+G"))
+            QTest::keyClick(&Form(), Qt::Key_G, Qt::ControlModifier);
+        else if (where == QStringLiteral("Ctrl+P"))
+            QTest::keyClick(&Form(), Qt::Key_P, Qt::ControlModifier);
+        else if (where == QStringLiteral("a print's step")) {
+            Form().Print();
+            Form().ClockFails = true;
+        } else if (where == QStringLiteral("a load's step")) {
             Form().LoadFile(ToPath(other), other);
             Form().ClockFails = true;
         } else {
@@ -535,6 +596,7 @@ private slots:
 
         QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, message);
+        QVERIFY(!QFile::exists(Form().PdfFile));
         QCOMPARE(BoxText(Form().Memo1).left(kept.size()), kept);
         if (kept.isEmpty())
             QCOMPARE(BoxText(Form().Memo1), QByteArray());

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "LongTask.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class QPrinter;
+class TListingLinks;
+class TMemo;
+
+// The listing as a table on paper, one row per line of the file: its number,
+// the line, its address and its data, the bytes shown as the boxes show
+// them. Each printed line of a cell is a run of text and named control
+// characters, in a font whose letters are all as wide, so that the table's
+// layout is counted in letters.
+class TPrintedTable {
+public:
+    // One letter's place: a character, or a control character's name in a box.
+    struct TRun {
+        QString Text;
+        bool Control = false;
+    };
+    using TLine = std::vector<TRun>;
+    enum TColumn { Number, Line, Address, Data };
+    static constexpr int Columns = 4;
+
+    // The cell's text split into printed lines of at most `width` letters:
+    // an LF starts a line, a tab goes to the next multiple of 8, a control
+    // character takes its name's width.
+    static std::vector<TLine> Wrap(QStringView text, int width);
+    // The name a control character is shown by, empty for any other.
+    static QString ControlName(char32_t character);
+    // The line's address and data, as the listing splits it.
+    static void Split(QStringView line, QStringView& address, QStringView& data);
+};
+
+// Prints the listing that Memo1 and the links hold, a few rows at each step:
+// first it counts the pages, so that each can say "page N / M", then it
+// prints those the printer asks for. A PDF file is written under another
+// name and only takes its own once it is whole; a stopped or failed print
+// leaves no file behind, and a printer's job is cancelled.
+class TPrintTask final : public TLongTask {
+    Q_OBJECT
+
+public:
+    TPrintTask(QWidget& window, TLongTaskTiming timing, const TMemo& lines, const TListingLinks& links,
+        std::unique_ptr<QPrinter> printer, const QString& title);
+    ~TPrintTask() override;
+
+    // Once Ended: the pages the listing took, and whether it printed whole.
+    std::size_t Pages() const { return pageStarts_.size(); }
+    bool Printed() const { return printed_; }
+
+protected:
+    TStep Step(TClock::time_point until) override;
+    double Share() const override;
+    QString Label() const override;
+
+private:
+    struct TRow {
+        std::vector<TPrintedTable::TLine> Cells[TPrintedTable::Columns];
+        std::size_t Height = 1;
+    };
+    struct TPlace {
+        std::size_t Entry = 0;
+        std::size_t Line = 0; // printed lines of the entry on earlier pages
+    };
+    void Begin();
+    TRow RowOf(std::size_t entry) const;
+    // Counts the pages, from the current place on, until `until`.
+    bool Paginate(TClock::time_point until);
+    void PrintPage(std::size_t page);
+    void DrawLine(const TPrintedTable::TLine& line, double x, double top);
+    void Finish();
+    void Discard();
+
+    const TMemo& lines_;
+    const TListingLinks& links_;
+    std::unique_ptr<QPrinter> printer_;
+    QString title_;
+    QDateTime when_;
+    QString finalFile_; // the PDF file asked for, written under partFile_ first
+    QString partFile_;
+    QPainter painter_;
+    QFont font_;
+    double letter_ = 0; // a letter's width, in the printer's pixels
+    double lineHeight_ = 0;
+    double ascent_ = 0;
+    QRectF body_; // where the table's rows go on each page
+    int widths_[TPrintedTable::Columns] {}; // in letters
+    std::size_t bodyLines_ = 1;
+    std::size_t entries_ = 0;
+    std::vector<TPlace> pageStarts_;
+    TPlace next_; // where counting the pages goes on
+    // The pages to print, in order, copies included, and how many are done.
+    std::vector<std::size_t> sequence_;
+    std::size_t printedPages_ = 0;
+    bool begun_ = false;
+    bool counted_ = false;
+    bool printed_ = false;
+};
