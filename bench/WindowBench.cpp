@@ -2,7 +2,8 @@
 // Button1Click, offscreen, until the boxes hold it all, beside baselines in the
 // same run: the core's ListFile into counting sinks and into byte buffers,
 // and the same three texts given to three QPlainTextEdit boxes with
-// setPlainText. Then a huge file (100 MB), the window beside the core alone.
+// setPlainText, and the window printing what it loaded to a PDF file. Then a
+// huge file (100 MB), the window beside the core alone.
 //
 // Each measurement runs in a child process of its own, so that its peak
 // memory is its own. CFGVIEW_BENCH_LINES sets the line count,
@@ -111,6 +112,8 @@ struct TMeasure {
     double CaretSeconds = 0;
     double SearchSeconds = 0;
     double SearchAnyCaseSeconds = 0;
+    // Going to the last address, from the first line.
+    double GoToSeconds = 0;
 };
 
 // What a measurement in a child process hands back: what it measured, the
@@ -233,6 +236,15 @@ void MeasureReading(TForm1& form, TMeasure& measured)
     measured.SearchSeconds = SearchSeconds(form, true);
     press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
     measured.SearchAnyCaseSeconds = SearchSeconds(form, false);
+
+    // The last address, as Memo2 shows it, looked for from the first line.
+    const std::size_t lastRow = form.Memo2->RowCount() - 2;
+    const std::string_view last = form.Memo2->RowsText(lastRow, 1).substr(AddressPrefix.size());
+    const TGoTo place {TGoTo::Address, QString::fromUtf8(last.data(), static_cast<qsizetype>(last.size()))};
+    press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
+    measured.GoToSeconds = SecondsOf([&] { form.Ask({TRequest::GoTo, {}, {}, {}, place}); });
+    if (form.Memo1->CaretRow() + 2 != form.Memo1->RowCount())
+        std::fprintf(stderr, "going to the last address did not reach it\n");
 }
 
 int argc = 1;
@@ -258,6 +270,33 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
     measured.Seconds = std::chrono::duration<double>(*filled - start).count();
     MeasureReading(form, measured);
     return true;
+}
+
+// The window loads the file, then prints it to a PDF file; the time is the
+// print's, from Ctrl+P until the window is idle again.
+bool WindowPrint(const TGeneratedFile& file, TMeasure& measured)
+{
+    TApplication application(argc, argv);
+    TPdfForm form;
+    const fs::path pdf = file.Path().string() + ".pdf";
+    form.PdfFile = QString::fromStdString(pdf.string());
+    if (!ShowAndWait(form))
+        return false;
+    WaitUntilIdle();
+    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
+    form.Button1->click();
+    if (!WhenFilled(form, file.Lines()))
+        return false;
+    WaitUntilIdle();
+    const auto start = TClock::now();
+    form.Print();
+    while (form.Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    std::error_code error;
+    const bool printed = fs::file_size(pdf, error) > 0;
+    fs::remove(pdf, error);
+    return printed;
 }
 
 bool PlainTextEdits(const TGeneratedFile& file, TMeasure& measured)
@@ -310,6 +349,7 @@ struct TCase {
     std::vector<double> Caret;
     std::vector<double> Search;
     std::vector<double> SearchAnyCase;
+    std::vector<double> GoTo;
 };
 
 // Runs every case `runs` times, interleaved, each in a child of its own.
@@ -328,6 +368,7 @@ bool RunCases(std::vector<TCase>& cases, const TGeneratedFile& file, std::size_t
             each.Caret.push_back(result.Measured.CaretSeconds);
             each.Search.push_back(result.Measured.SearchSeconds);
             each.SearchAnyCase.push_back(result.Measured.SearchAnyCaseSeconds);
+            each.GoTo.push_back(result.Measured.GoToSeconds);
         }
     }
     for (const auto& each : cases)
@@ -358,7 +399,8 @@ int main(int, char** argv)
         std::vector<TCase> cases {{"core ListFile into counting sinks", CoreIntoCounters},
             {"core ListFile into byte buffers", CoreIntoBuffers},
             {"window, Button1Click until filled", Window},
-            {"three QPlainTextEdit, setPlainText", PlainTextEdits}};
+            {"three QPlainTextEdit, setPlainText", PlainTextEdits},
+            {"window, loaded, print to PDF (print time)", WindowPrint}};
         if (!RunCases(cases, file, runs))
             return 1;
         const double counting = Median(cases[0].Seconds);
@@ -370,6 +412,8 @@ int main(int, char** argv)
         std::printf("window / QPlainTextEdit time:        %6.3f (target: at most 0.10)\n", window / plain);
         std::printf("window / QPlainTextEdit peak memory: %6.3f (target: at most 0.25)\n",
             Median(cases[2].Peaks) / Median(cases[3].Peaks));
+        std::printf("print to PDF: %.2f s; peak of load and print / peak of the load alone: %6.3f\n",
+            Median(cases[4].Seconds), Median(cases[4].Peaks) / Median(cases[2].Peaks));
     }
 
     // A huge file: the window beside the core alone, and its memory beside
@@ -393,5 +437,6 @@ int main(int, char** argv)
         Median(cases[2].Caret) * 1e3);
     std::printf("search through Memo1: %.3f s with case, %.3f s in any case (over 0.5 s shows progress)\n",
         Median(cases[2].Search), Median(cases[2].SearchAnyCase));
+    std::printf("go to the last address from the first line: %.3f s\n", Median(cases[2].GoTo));
     return 0;
 }

@@ -33,8 +33,10 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     parser.setApplicationDescription(QStringLiteral(
         "Shows the lines of a configuration file of addresses and data, its addresses and its data.\n"
         "The caret on a line marks it in all three boxes. Keys: Ctrl+O open, Ctrl+F find,\n"
-        "F3 and Shift+F3 next and previous match, F5 reload. The shown file is followed:\n"
-        "it is loaded again when it changes on disk, unless text has been typed into a box."));
+        "F3 and Shift+F3 next and previous match, Ctrl+G go to a line or an address,\n"
+        "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes.\n"
+        "The shown file is followed: it is loaded again when it changes on disk, unless\n"
+        "text has been typed into a box."));
     const QCommandLineOption help(
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version(

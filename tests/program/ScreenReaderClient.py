@@ -116,8 +116,8 @@ check("Ctrl+O" in button.description, "the button's description names Ctrl+O", b
 for box in (lines, addresses, data):
     description = box.description
     check(
-        all(key in description for key in ("Ctrl+F", "F3", "Maj+F3", "F5")),
-        f"{box.name}'s description names Ctrl+F, F3, Maj+F3 and F5",
+        all(key in description for key in ("Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl+0")),
+        f"{box.name}'s description names Ctrl+F, F3, Maj+F3, F5, Ctrl+G, Ctrl+P and Ctrl+0",
         description,
     )
 # The listing is there to be read, not edited.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QTimer>
 #include <QtCore/qtestsupport_core.h>
 #include <QtWidgets/qtestsupport_widgets.h>
@@ -43,6 +44,24 @@
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
 }
+
+// A window whose print goes to a PDF file, `PdfFile`, in place of the print
+// dialog, and counts the prints it was asked for.
+class TPdfForm : public TForm1 {
+public:
+    QString PdfFile;
+    int Prints = 0;
+
+protected:
+    bool ChoosePrinter(QPrinter& printer) override
+    {
+        ++Prints;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(PdfFile);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    }
+};
 
 // Answers each window of type T that comes up while it lives, or only the
 // first one, and counts them: a file dialog, a message box, the progress

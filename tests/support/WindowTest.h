@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -32,24 +31,6 @@ inline QString Name(const std::filesystem::path& path)
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
 }
-
-// A window whose print goes to a PDF file, `PdfFile`, in place of the print
-// dialog, and counts the prints it was asked for.
-class TPdfForm : public TForm1 {
-public:
-    QString PdfFile;
-    int Prints = 0;
-
-protected:
-    bool ChoosePrinter(QPrinter& printer) override
-    {
-        ++Prints;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(PdfFile);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        return true;
-    }
-};
 
 // Throws what a row of a table makes fail with.
 using TThrow = std::function<void()>;

@@ -425,25 +425,25 @@ private slots:
         QTest::addColumn<bool>("down");
         QTest::addColumn<int>("foundRow"); // -1: no match
         QTest::addColumn<QByteArray>("found");
-        QTest::addColumn<QString>("told"); // by the dialog: the listing's line
+        QTest::addColumn<QString>("told"); // by the dialog: the line of the file, the marker counted
         QTest::newRow("down") << "Memo1" << 0 << "0002" << false << true << 3 << QByteArray("0002")
                               << "ligne 4";
         QTest::newRow("down past the caret's line")
             << "Memo1" << 1 << "00" << false << true << 3 << QByteArray("00") << "ligne 4";
-        QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00") << "ligne 5";
+        QTest::newRow("up") << "Memo1" << 6 << "00" << false << false << 5 << QByteArray("00") << "ligne 6";
         QTest::newRow("up finds nothing before the caret")
             << "Memo1" << 0 << "0002" << false << false << -1 << QByteArray() << "";
         QTest::newRow("any case") << "Memo1" << 0 << "AFTER" << false << true << 5 << QByteArray("after")
-                                  << "ligne 5";
+                                  << "ligne 6";
         QTest::newRow("case respected")
             << "Memo1" << 0 << "AFTER" << true << true << -1 << QByteArray() << "";
         QTest::newRow("byte above 127")
-            << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é") << "ligne 6";
+            << "Memo1" << 0 << "é" << true << true << 6 << QByteArray("é") << "ligne 7";
         QTest::newRow("byte above 127, any case")
-            << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é") << "ligne 6";
+            << "Memo1" << 0 << "É" << false << true << 6 << QByteArray("é") << "ligne 7";
         // Its rows differ from the listing's lines.
         QTest::newRow("in the data box")
-            << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after") << "ligne 5";
+            << "Memo3" << 0 << "= after" << true << true << 3 << QByteArray("= after") << "ligne 6";
         QTest::newRow("no match") << "Memo2" << 0 << "zz" << false << true << -1 << QByteArray() << "";
     }
 

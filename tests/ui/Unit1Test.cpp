@@ -725,7 +725,8 @@ private slots:
         QVERIFY(kit_.Form->Button1->toolTip().contains(QStringLiteral("Ctrl+O")));
         QCOMPARE(kit_.Form->Button1->accessibleDescription(), kit_.Form->Button1->toolTip());
         for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
-            for (const char* key : {"Ctrl+F", "F3", "Maj+F3", "F5"})
+            for (const char* key :
+                {"Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl++", "Ctrl+-", "Ctrl+0"})
                 QVERIFY2(memo->accessibleDescription().contains(QLatin1String(key)), key);
         }
     }
