@@ -43,6 +43,10 @@ TGoToDialog::TGoToDialog(QWidget* parent)
     GoButton->setEnabled(false);
     connect(TextEdit, &QLineEdit::textChanged, this,
         [this](const QString& text) { GoButton->setEnabled(!text.isEmpty()); });
+    // Alt+L or Alt+D chooses, and the typing goes on in the field.
+    for (QRadioButton* kind : {LineButton, AddressButton}) {
+        connect(kind, &QRadioButton::clicked, this, [this] { TextEdit->setFocus(Qt::OtherFocusReason); });
+    }
     connect(GoButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -9,7 +9,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -127,20 +126,17 @@ void TPrintTask::Begin()
 {
     begun_ = true;
     if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
-        // Written beside the file asked for, which it replaces once whole.
+        // Written beside the file asked for, which it replaces once whole;
+        // made as the PDF itself would be, with the user's permissions.
         finalFile_ = printer_->outputFileName();
         const QFileInfo asked(finalFile_);
-        QTemporaryFile part(asked.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(asked.fileName())));
-        part.setAutoRemove(false);
-        if (!part.open())
-            throw std::runtime_error(QStringLiteral("Impossible d'écrire dans le dossier de « %1 ».")
-                                         .arg(finalFile_)
-                                         .toStdString());
-        partFile_ = part.fileName();
+        partFile_ = asked.dir().filePath(QStringLiteral(".%1.part").arg(asked.fileName()));
         printer_->setOutputFileName(partFile_);
     }
-    if (!painter_.begin(printer_.get()))
-        throw std::runtime_error("L'impression n'a pas pu commencer.");
+    if (!painter_.begin(printer_.get())) {
+        const QString file = finalFile_.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(finalFile_);
+        throw std::runtime_error(QStringLiteral("Impossible d'imprimer%1.").arg(file).toStdString());
+    }
 
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font_.setStyleHint(QFont::TypeWriter);

@@ -175,6 +175,16 @@ private slots:
         QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
     }
 
+    void PrintThatCannotBeWrittenSaysSo()
+    {
+        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("missing/listing.pdf"));
+        const TMessageBoxes boxes;
+        QVERIFY(PrintToPdf(Lines, pdf) != nullptr);
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'imprimer « %1 ».").arg(pdf));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void NothingLoadedNothingPrinted()
     {
         auto form = std::make_unique<TPdfForm>();
