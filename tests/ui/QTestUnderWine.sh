@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a QTest program under Wine and prints its report. Told to write to
-# standard output, the Windows build of QTest writes where only a debugger
-# sees it; a file works.
+# standard output, the Windows build of QTest (Qt 6.4) writes through
+# OutputDebugString, where only a debugger sees it, because Qt logs to
+# standard error only when it believes a console is attached, and under
+# ctest and Wine 8 none is; a file works whatever the console.
 #
 #   QTestUnderWine.sh WINE PROGRAM [ARGUMENTS...]
 set -u
