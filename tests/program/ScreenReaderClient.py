@@ -252,6 +252,42 @@ if check(pump(search_dialog), "F3 opens the find dialog"):
         "the focus stays in the dialog",
     )
 
+# "Aller à" (Ctrl+G) from the window, once the find dialog is closed: an
+# address, in the box that last had the focus, then a line without one,
+# which only the file's lines show.
+do_action(find(find_dialog, "push button", "Annuler"), "Press")
+Control = 37  # its key code on the X server
+
+
+def go_to(kind, text):
+    check(pump(lambda: window.getState().contains(pyatspi.STATE_ACTIVE)), "the window is active again")
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
+    press(0x67)  # g
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    dialog = []
+
+    def shown():
+        dialog[:] = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Aller à"]
+        return bool(dialog) and dialog[0].getState().contains(pyatspi.STATE_SHOWING)
+
+    if not check(pump(shown), f"Ctrl+G opens \"Aller à\" for {kind} {text}"):
+        return
+    field = find(dialog[0], "text", "Numéro de ligne ou adresse")
+    check(field is not None, "its field is named")
+    choice = find(dialog[0], "radio button", kind)
+    check(choice is not None, f"its choice \"{kind}\" is named")
+    do_action(choice, "Press") or do_action(choice, "Toggle")
+    field.queryEditableText().setTextContents(text)
+    do_action(find(dialog[0], "push button", "Aller à"), "Press")
+
+
+go_to("Adresse", "0004")
+check(pump(lambda: focused(data)), "going to an address leaves the focus in Données")
+check(line_at_caret(data) == "data = DD\n", "on that address's data", line_at_caret(data))
+go_to("Ligne", "2")
+check(pump(lambda: focused(lines)), "going to a line without an address goes to Lignes du fichier")
+check(line_at_caret(lines) == "\n", "on that empty line", line_at_caret(lines))
+
 # A huge file: the program stays on the bus, and its boxes can be read to the end.
 open_file(HUGE)
 last = "adresse = %06X\n" % (HUGE_LINES - 1)
