@@ -112,7 +112,7 @@ struct TMeasure {
     double CaretSeconds = 0;
     double SearchSeconds = 0;
     double SearchAnyCaseSeconds = 0;
-    // Going to the last address, from the first line.
+    // Going to an address, through all of them.
     double GoToSeconds = 0;
 };
 
@@ -237,14 +237,16 @@ void MeasureReading(TForm1& form, TMeasure& measured)
     press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
     measured.SearchAnyCaseSeconds = SearchSeconds(form, false);
 
-    // The last address, as Memo2 shows it, looked for from the first line.
-    const std::size_t lastRow = form.Memo2->RowCount() - 2;
-    const std::string_view last = form.Memo2->RowsText(lastRow, 1).substr(AddressPrefix.size());
-    const TGoTo place {TGoTo::Address, QString::fromUtf8(last.data(), static_cast<qsizetype>(last.size()))};
+    // An address that no line has, looked for from the first line: the
+    // whole pass over the addresses that going to the last one can take
+    // (the generated addresses repeat, so the last one is found early).
     press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
-    measured.GoToSeconds = SecondsOf([&] { form.Ask({TRequest::GoTo, {}, {}, {}, place}); });
-    if (form.Memo1->CaretRow() + 2 != form.Memo1->RowCount())
-        std::fprintf(stderr, "going to the last address did not reach it\n");
+    const TMessageBoxes boxes;
+    measured.GoToSeconds = SecondsOf([&] {
+        form.Ask({TRequest::GoTo, {}, {}, {}, {TGoTo::Address, "GGGG"}});
+    });
+    if (boxes.Shown() != 1)
+        std::fprintf(stderr, "the missing address was not told\n");
 }
 
 int argc = 1;
@@ -437,6 +439,7 @@ int main(int, char** argv)
         Median(cases[2].Caret) * 1e3);
     std::printf("search through Memo1: %.3f s with case, %.3f s in any case (over 0.5 s shows progress)\n",
         Median(cases[2].Search), Median(cases[2].SearchAnyCase));
-    std::printf("go to the last address from the first line: %.3f s\n", Median(cases[2].GoTo));
+    std::printf(
+        "go to an address, through all of them (one that is not there): %.3f s\n", Median(cases[2].GoTo));
     return 0;
 }
