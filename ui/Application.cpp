@@ -49,6 +49,8 @@ void TApplication::HandleException()
     } catch (const std::length_error&) {
         // A box that would hold more than it can.
         ShowException(QStringLiteral("Fichier trop grand pour être montré en entier."));
+    } catch (const TShownError& error) {
+        ShowException(error.Message);
     } catch (const std::exception& error) {
         ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -1,9 +1,23 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 #include <QTranslator>
 
+#include <stdexcept>
 #include <type_traits>
+
+// A failure of the program's own, with its message for the error box as it
+// stands: what() of other exceptions is in the system's 8-bit code page,
+// which on Windows cannot hold every character of a French message or of a
+// file's name.
+class TShownError : public std::runtime_error {
+public:
+    explicit TShownError(const QString& message) : std::runtime_error(message.toStdString()), Message(message)
+    {
+    }
+    QString Message;
+};
 
 // The application object. It carries the program's name, version and icon,
 // speaks the user's language in Qt's own texts (the file dialog, the boxes'

@@ -7,7 +7,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -154,8 +153,8 @@ std::optional<std::size_t> TLinkedBoxes::FindAddress(const QString& address, TMe
 {
     using L = TListingLinks;
     if (!linked_[L::Address])
-        throw std::runtime_error(
-            "Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher.");
+        throw TShownError(
+            QStringLiteral("Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher."));
     const std::size_t entries = links_.Entries(L::Address);
     if (entries == 0 || address.isEmpty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "PrintTask.h"
 
+#include "Application.h"
 #include "ListingLinks.h"
 #include "Memo.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 constexpr int TabWidth = 8;
@@ -135,7 +135,7 @@ void TPrintTask::Begin()
     }
     if (!painter_.begin(printer_.get())) {
         const QString file = finalFile_.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(finalFile_);
-        throw std::runtime_error(QStringLiteral("Impossible d'imprimer%1.").arg(file).toStdString());
+        throw TShownError(QStringLiteral("Impossible d'imprimer%1.").arg(file));
     }
 
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -238,7 +238,7 @@ void TPrintTask::DrawLine(const TPrintedTable::TLine& line, double x, double top
 void TPrintTask::PrintPage(std::size_t page)
 {
     if (printedPages_ > 0 && !printer_->newPage())
-        throw std::runtime_error("L'imprimante n'a pas pris la page suivante.");
+        throw TShownError(QStringLiteral("L'imprimante n'a pas pris la page suivante."));
     const double width = body_.width();
     // The file and the date.
     const QString date = when_.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -327,12 +327,11 @@ TLongTask::TStep TPrintTask::Step(TClock::time_point until)
 void TPrintTask::Finish()
 {
     if (!painter_.end())
-        throw std::runtime_error("L'impression n'a pas pu s'achever.");
+        throw TShownError(QStringLiteral("L'impression n'a pas pu s'achever."));
     if (!partFile_.isEmpty()) {
         QFile::remove(finalFile_);
         if (!QFile::rename(partFile_, finalFile_))
-            throw std::runtime_error(
-                QStringLiteral("Impossible d'écrire « %1 ».").arg(finalFile_).toStdString());
+            throw TShownError(QStringLiteral("Impossible d'écrire « %1 ».").arg(finalFile_));
         partFile_.clear();
     }
     printed_ = true;

@@ -277,6 +277,25 @@ private slots:
         QVERIFY(!to->MarkedText().empty());
     }
 
+    // The addresses' box typed into no longer matches the file.
+    void GoToAnAddressAfterTypingAsksForAReload()
+    {
+        QVERIFY(Load(*kit_.Form, kit_.Write("places.cfg", Lines)));
+        CaretToRow(kit_.Form->Memo2, 0);
+        QTest::keyClicks(kit_.Form->Memo2, "x");
+        TMessageBoxes boxes;
+        TWhenShown<TGoToDialog> answer([&](TGoToDialog* dialog) {
+            dialog->AddressButton->setChecked(true);
+            dialog->TextEdit->setText(QStringLiteral("0003"));
+            QTest::mouseClick(dialog->GoButton, Qt::LeftButton);
+        });
+        QTest::keyClick(kit_.Form.get(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText,
+            QStringLiteral("Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher."));
+    }
+
     void BoxesZoomTogether()
     {
         QVERIFY(Load(*kit_.Form, kit_.Write("zoom.cfg", Lines)));
