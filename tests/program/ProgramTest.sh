@@ -94,7 +94,7 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   (
     ulimit -v $((3 * 1024 * 1024))
     exec "${program[@]}" "$scratch/huge.cfg"
-  ) >/dev/null 2>&1 &
+  ) >"$scratch/out-of-memory.log" 2>&1 &
   running=$!
   box=
   for _ in $(seq 600); do
@@ -104,7 +104,8 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   done
   sleep 1
   if ! kill -0 "$running" 2>/dev/null; then
-    fail "the program ended when a load ran out of memory"
+    wait "$running" 2>/dev/null
+    fail "the program ended (status $?) when a load ran out of memory; it said: $(tail -n 5 "$scratch/out-of-memory.log")"
   elif [ -z "$box" ]; then
     fail "a load that runs out of memory shows no error box"
   else
