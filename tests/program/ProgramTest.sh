@@ -138,14 +138,18 @@ if [ $# -eq 1 ]; then
     # Through the window manager's own key, as a user closes it.
     xdotool windowactivate --sync "$window"
     xdotool key --clearmodifiers alt+F4
-    for _ in $(seq 50); do
+    # A second; under the sanitizers ten, since LeakSanitizer reads the
+    # whole heap as the program ends.
+    seconds=1
+    [ -n "${CFGVIEW_SANITIZED:-}" ] && seconds=10
+    for _ in $(seq $((seconds * 50))); do
       kill -0 "$running" 2>/dev/null || break
       sleep 0.02
     done
     if kill -0 "$running" 2>/dev/null; then
-      fail "the program still ran a second after its window was closed during a load"
+      fail "the program still ran $seconds s after its window was closed during a load"
     else
-      echo "ok: closing the window during a load ends the program within a second"
+      echo "ok: closing the window during a load ends the program within $seconds s"
     fi
   fi
   kill "$running" "$manager" 2>/dev/null || true
