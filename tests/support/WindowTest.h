@@ -3,6 +3,7 @@
 // What every window test shares: its folder of files and its shown window,
 // made before each test function and gone after it, the one way a test
 // turns a path into a name, and the one way it loads a file.
+#include "Memo.h"
 #include "Unit1.h"
 #include "support/TempDir.h"
 #include "support/WayIn.h"
@@ -30,6 +31,16 @@ inline QString Name(const std::filesystem::path& path)
 #else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
+}
+
+// Puts the caret on a row of a box as the user would: the box takes the
+// focus, Ctrl+Home, then Down.
+inline void CaretToRow(TMemo* memo, int row)
+{
+    memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int each = 0; each < row; ++each)
+        QTest::keyClick(memo, Qt::Key_Down);
 }
 
 // Throws what a row of a table makes fail with.

@@ -56,14 +56,6 @@ int PdfPages(const QString& file)
     return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
 }
 
-void CaretToRow(TMemo* memo, int row)
-{
-    memo->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
-    for (int each = 0; each < row; ++each)
-        QTest::keyClick(memo, Qt::Key_Down);
-}
-
 } // namespace
 
 class TPaperAndPlacesTest : public QObject {

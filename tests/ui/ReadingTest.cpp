@@ -56,16 +56,6 @@ QByteArray Marked(TMemo* memo)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Puts the caret on a row of a box as the user would: the box takes the
-// focus, Ctrl+Home, then Down.
-void CaretToRow(TMemo* memo, int row)
-{
-    memo->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
-    for (int each = 0; each < row; ++each)
-        QTest::keyClick(memo, Qt::Key_Down);
-}
-
 // The same with a click on the row.
 void ClickRow(TMemo* memo, int row)
 {
