@@ -194,6 +194,9 @@ void TMemo::resizeEvent(QResizeEvent* event)
 void TMemo::AppendLines(std::string_view lines, double share)
 {
     std::string_view shown = TAnsiCodec::Instance().Utf8(lines, shown_);
+    // Only bytes past ASCII are turned into other bytes.
+    if (shown.data() != lines.data())
+        asciiOnly_ = false;
     const int widest = WidestLine(lines);
     const auto before = static_cast<std::size_t>(Call(SCI_GETLENGTH));
     const bool full = before + shown.size() > maxLength_;
@@ -239,6 +242,11 @@ void TMemo::ClearAll()
         SendScintilla(SCI_CLEARALL);
     }
     std::string().swap(shown_);
+    asciiOnly_ = true;
+    if (characterIndex_) {
+        Call(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+        characterIndex_ = false;
+    }
     widest_ = 0;
     // The mark went with the text, and the caret's move to the start is the
     // program's: no link follows it.
@@ -273,6 +281,14 @@ void TMemo::AnnounceText()
         QAccessibleTextUpdateEvent event(this, 0, before, inserted);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void TMemo::KeepCharacterIndex()
+{
+    if (characterIndex_)
+        return;
+    Call(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    characterIndex_ = true;
 }
 
 void TMemo::TellCaret()
@@ -352,8 +368,15 @@ int TMemo::WidestLine(std::string_view lines) const
     return std::max(widest, row);
 }
 
-void TMemo::OnModified(int position, int modificationType, const char*, int length)
+void TMemo::OnModified(int position, int modificationType, const char* inserted, int length)
 {
+    // What the user types or pastes may be past ASCII; what is removed
+    // leaves the rest as it was.
+    if ((modificationType & SC_MOD_INSERTTEXT) && asciiOnly_) {
+        asciiOnly_ = inserted != nullptr && std::all_of(inserted, inserted + length, [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        });
+    }
     if (SendScintilla(SCI_GETUNDOCOLLECTION) &&
         (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
         typed_ = true;

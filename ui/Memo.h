@@ -55,6 +55,16 @@ public:
     // characters before it, a pass over the whole box every time.
     void AnnounceText();
 
+    // Whether every character in the box is ASCII, as in most configuration
+    // files: a character's offset is then its position in the editor's
+    // UTF-8, and assistive tools' offsets need no index.
+    bool AsciiOnly() const { return asciiOnly_; }
+    // Has the editor keep an index of where each row starts in characters,
+    // from now until the box is emptied. Only on a tool's question about a
+    // box that is not all ASCII: the editor would otherwise count the
+    // characters of every line a load appends and keep 4 bytes for each.
+    void KeepCharacterIndex();
+
     // Rows are the editor's lines: a line break, the one after an entry or
     // an LF inside it, starts a row.
     std::size_t RowCount() const;
@@ -142,7 +152,7 @@ private:
     // QScintilla's own SendScintilla (2.13) returns a long, which cannot hold
     // a pointer or a large length where long is 32 bits (64-bit Windows).
     std::intptr_t Call(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
-    void OnModified(int position, int modificationType, const char* text, int length);
+    void OnModified(int position, int modificationType, const char* inserted, int length);
     void MeasureBytes();
     // The width in pixels of the widest of the lines, each ended by LF.
     int WidestLine(std::string_view lines) const;
@@ -179,4 +189,6 @@ private:
     // The characters they knew of when the program began to change the text
     // without telling them; none while they know what the box holds.
     std::optional<int> untold_;
+    bool asciiOnly_ = true;
+    bool characterIndex_ = false;
 };

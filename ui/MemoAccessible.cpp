@@ -8,12 +8,6 @@
 
 TMemoAccessible::TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText)
 {
-    // Offsets count characters; with an index of where each row starts in
-    // them, turning one into a position counts within a row only, not from
-    // the start of a box that may hold a whole large file. The index goes
-    // with the box's document: Qt deletes this only when the box goes.
-    Memo().Call(
-        QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
 }
 
 TMemo& TMemoAccessible::Memo() const
@@ -42,7 +36,13 @@ void* TMemoAccessible::interface_cast(QAccessible::InterfaceType type)
 
 int TMemoAccessible::OffsetOf(std::intptr_t position) const
 {
-    const TMemo& memo = Memo();
+    TMemo& memo = Memo();
+    if (memo.AsciiOnly())
+        return static_cast<int>(position);
+    // Offsets count characters; with an index of where each row starts in
+    // them, turning a position into one counts within a row only, not from
+    // the start of a box that may hold a whole large file.
+    memo.KeepCharacterIndex();
     const std::intptr_t row =
         memo.Call(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(position));
     const std::intptr_t rowOffset = memo.Call(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
@@ -55,12 +55,14 @@ int TMemoAccessible::OffsetOf(std::intptr_t position) const
 
 std::intptr_t TMemoAccessible::PositionOf(int offset) const
 {
-    const TMemo& memo = Memo();
+    TMemo& memo = Memo();
     const std::intptr_t length = memo.Call(QsciScintillaBase::SCI_GETLENGTH);
     if (offset == -1)
         return length;
     if (offset < 0 || offset > OffsetOf(length))
         return -1;
+    if (memo.AsciiOnly())
+        return offset;
     const std::intptr_t row = memo.Call(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION,
         static_cast<std::uintptr_t>(offset), QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32);
     const std::intptr_t rowOffset = memo.Call(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,

@@ -13,7 +13,9 @@
 #include "support/WindowTestMain.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +39,10 @@ namespace {
 // data holds an LF, the end marker and a line after it.
 const std::string EveryKind =
     "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n"s + std::string(EndMarker) + "\r\n0003 after\r\n";
+
+// What the editor answers of its index of characters by row.
+constexpr long NoCharacterIndex = QsciScintillaBase::SC_LINECHARACTERINDEX_NONE;
+constexpr long CharacterIndex = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32;
 
 // A long list: `count` lines "0000 00", "0001 01" ...
 std::string Numbered(int count, const char* data = "")
@@ -334,24 +340,48 @@ private slots:
     }
 
     // Assistive tools count characters where the editor counts UTF-8 bytes:
-    // after a byte above 127 is where a mix-up of the two shows.
+    // after a byte above 127 is where a mix-up of the two shows. An ASCII
+    // box answers without the editor's index of characters, which a byte
+    // above 127, read or typed, then calls for.
     void AssistiveToolsReadEachBoxInCharacters_data()
     {
         QTest::addColumn<QString>("box");
-        for (const char* box : {"Memo1", "Memo2", "Memo3"})
-            QTest::newRow(box) << QString::fromLatin1(box);
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("typed"); // at the start of the box, after the load
+        const QByteArray ascii = QByteArray::fromStdString(EveryKind);
+        const QByteArray past = "0001 \xE9t\xE9\r\n0\xE9 x\r\n" + ascii;
+        for (const char* box : {"Memo1", "Memo2", "Memo3"}) {
+            QTest::addRow("%s, bytes above 127", box) << QString::fromLatin1(box) << past << QString();
+            QTest::addRow("%s, ASCII", box) << QString::fromLatin1(box) << ascii << QString();
+        }
+        for (const char* box : {"Memo2", "Memo3"})
+            QTest::addRow("%s, ASCII, typed into past it", box)
+                << QString::fromLatin1(box) << ascii << QStringLiteral("\u00e9\u20ac");
     }
 
     void AssistiveToolsReadEachBoxInCharacters()
     {
         QFETCH(QString, box);
-        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", "0001 \xE9t\xE9\r\n0\xE9 x\r\n" + EveryKind)));
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QVERIFY(Load(*kit_.Form, kit_.Write("every.cfg", file.toStdString())));
         TMemo* memo = kit_.Form->findChild<TMemo*>(box);
+        if (!typed.isEmpty()) {
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+            // As a keyboard that has the letters types them: QTest's own
+            // clicks know ASCII only.
+            for (const QChar letter : typed) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+                QApplication::sendEvent(memo, &press);
+            }
+        }
         QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
         QVERIFY(text != nullptr);
         const std::string utf8 = memo->Utf8Text();
         const QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        QVERIFY(shown.contains(QChar(0xE9)));
+        const bool ascii = file == QByteArray::fromStdString(EveryKind) && typed.isEmpty();
+        QCOMPARE(shown.contains(QChar(0xE9)), !ascii);
         QCOMPARE(text->characterCount(), shown.size());
         QCOMPARE(text->text(0, static_cast<int>(shown.size())), shown);
         for (int offset = 0; offset < shown.size(); ++offset) {
@@ -387,6 +417,39 @@ private slots:
             text->textAtOffset(static_cast<int>(shown.size()) + 5, QAccessible::LineBoundary, &start, &end),
             QString());
         QCOMPARE(start, -1);
+        QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX),
+            ascii ? NoCharacterIndex : CharacterIndex);
+    }
+
+    // The editor's index of characters costs 4 bytes a row and a count of
+    // every line a load appends: it is made on a tool's first question
+    // about a box past ASCII, and goes with the text the box held then.
+    void CharacterIndexOnlyWhileAToolReadsTextPastAscii()
+    {
+        const std::string past = "0001 \xE9t\xE9\r\n";
+        const QString name = kit_.Write("past.cfg", past + EveryKind);
+        QVERIFY(Load(*kit_.Form, name));
+        TMemo* memo = kit_.Form->Memo1;
+        const auto index = [memo] {
+            return memo->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX);
+        };
+        QCOMPARE(index(), NoCharacterIndex);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+        const int count = text->characterCount();
+        QCOMPARE(index(), CharacterIndex);
+
+        QVERIFY(Load(*kit_.Form, kit_.Write("ascii.cfg", EveryKind)));
+        QCOMPARE(index(), NoCharacterIndex);
+        QCOMPARE(text->characterCount(), count - 9); // "0001 été" and its line break
+        QCOMPARE(index(), NoCharacterIndex);
+
+        // Back past ASCII: counted anew from the new text, not the old index.
+        QVERIFY(Load(*kit_.Form, name));
+        QCOMPARE(text->characterCount(), count);
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
+            QStringLiteral("0001 \u00e9t\u00e9\n"));
     }
 
     void OnlyTheEditableBoxesOfferEditing()

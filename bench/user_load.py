@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""Times a load the way a user waits for it, in builds of the program side by side.
+
+Each run starts a program in a real X window (Xvfb, openbox managing the
+windows), opens the file dialog with Ctrl+O, types the file's name and times
+from the Return that accepts it until the program stays idle (its threads
+together use the processor less than a fifth of the time for two seconds;
+the end is the last moment they did more). Its peak resident memory is the
+kernel's high-water mark of the process. The builds take turns within each
+round, so that a slow spell of the shared machine falls on all of them.
+
+Two settings, each on a 1,000,000-line (9 MB) and a 100 MB (11.1 M lines)
+file generated as window_bench does:
+  - no assistive tool: no session bus at all, as on a bare X server;
+  - a screen reader: the AT-SPI bus on and a client connected that, as a
+    screen reader does, listens to focus, caret and text events and reads
+    the caret's line at each of them.
+
+    bench/user_load.py [--rounds N] [--only plain|reader] [--lines N,...] NAME=PROGRAM...
+
+Medians of the rounds, then each program's ratio to the first one. Run by
+hand: it takes minutes, and the machine should be otherwise quiet.
+"""
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = os.path.join(HERE, "..", "scripts")
+END_MARKER = b"Fin du fichier  pour Quartz = 10 MHZ"
+POLL = 0.005  # seconds between looks at the processor time
+BUSY = 0.2  # share of a poll above which the program counts as busy
+QUIET = 2.0  # seconds without being busy that end a load
+
+
+def generate(path, target_bytes, max_lines):
+    """Lines such as "1A2B 3F" with CR LF, from the same generator as bench/GeneratedFile.h."""
+    state = 12345
+    size = lines = 0
+    with open(path, "wb") as out:
+        chunk = []
+        while size < target_bytes and lines < max_lines:
+            state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+            line = b"%04X %02X\r\n" % (state >> 16, (state >> 8) & 0xFF)
+            chunk.append(line)
+            size += len(line)
+            lines += 1
+            if len(chunk) == 100000:
+                out.write(b"".join(chunk))
+                chunk = []
+        out.write(b"".join(chunk))
+        out.write(END_MARKER + b"\r\n")
+    return lines
+
+
+def cpu_seconds(pid):
+    """Processor time of all the process's threads, in seconds, to the nanosecond."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                    total += int(stat.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+    except FileNotFoundError:
+        return None
+    return total / 1e9
+
+
+def peak_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout.strip()
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError(f"timed out waiting for {what}")
+
+
+def wait_idle(pid, since):
+    """The moment after `since` at which the program was last busy, once it has been quiet."""
+    last_busy = since
+    before = cpu_seconds(pid)
+    at = time.monotonic()
+    while True:
+        time.sleep(POLL)
+        now = time.monotonic()
+        used = cpu_seconds(pid)
+        if used is None:
+            raise RuntimeError("the program ended during the load")
+        if used - before > BUSY * (now - at):
+            last_busy = now
+        elif now - last_busy > QUIET:
+            return last_busy
+        before, at = used, now
+
+
+def one_load(program, path):
+    environment = dict(os.environ)
+    log = open(os.devnull, "w")
+    process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
+    try:
+        window = wait_for(lambda: xdotool("search", "--pid", str(process.pid), "--name", "^Form1$"), 60,
+                          "the window").split()[0]
+        xdotool("windowactivate", "--sync", window)
+        # The program settles before the dialog opens, so that its start is not timed.
+        wait_idle(process.pid, time.monotonic())
+        xdotool("key", "--clearmodifiers", "ctrl+o")
+        wait_for(lambda: xdotool("getactivewindow") not in ("", window), 30, "the file dialog")
+        wait_idle(process.pid, time.monotonic())
+        xdotool("type", "--delay", "1", path)
+        wait_idle(process.pid, time.monotonic())
+        start = time.monotonic()
+        xdotool("key", "Return")
+        end = wait_idle(process.pid, start)
+        return end - start, peak_mb(process.pid)
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+READER_CLIENT = r"""
+import pyatspi, sys
+
+def read_line(event):
+    try:
+        text = event.source.queryText()
+        offset = text.caretOffset
+        text.getTextAtOffset(max(offset, 0), pyatspi.TEXT_BOUNDARY_LINE_START)
+        text.characterCount
+    except Exception:
+        pass
+
+for kind in ("focus:", "object:state-changed:focused", "object:text-caret-moved",
+             "object:text-changed:insert", "object:text-changed:delete", "object:text-selection-changed",
+             "window:activate"):
+    pyatspi.Registry.registerEventListener(read_line, kind)
+print("listening", flush=True)
+pyatspi.Registry.start()
+"""
+
+
+def measure(programs, files, rounds, setting):
+    """{(file, name): [(seconds, mb), ...]} over the rounds, the programs alternated."""
+    results = {}
+    for round_number in range(rounds):
+        for label, path in files:
+            order = programs if round_number % 2 == 0 else programs[::-1]
+            for name, program in order:
+                seconds, mb = one_load(program, path)
+                results.setdefault((label, name), []).append((seconds, mb))
+                print(f"  {setting}, round {round_number + 1}, {label}, {name}: {seconds:.3f} s, {mb:.1f} MB",
+                      file=sys.stderr, flush=True)
+    return results
+
+
+def report(setting, programs, files, results):
+    first = programs[0][0]
+    print(f"\n{setting}: medians of {len(next(iter(results.values())))} runs")
+    print(f"| file | build | time | peak memory | time / {first} | memory / {first} |")
+    print("|---|---|---|---|---|---|")
+    for label, _ in files:
+        base_time = statistics.median(s for s, _ in results[(label, first)])
+        base_mb = statistics.median(m for _, m in results[(label, first)])
+        for name, _ in programs:
+            seconds = statistics.median(s for s, _ in results[(label, name)])
+            mb = statistics.median(m for _, m in results[(label, name)])
+            print(f"| {label} | {name} | {seconds:.3f} s | {mb:.1f} MB | {seconds / base_time:.3f} | "
+                  f"{mb / base_mb:.3f} |")
+    sys.stdout.flush()
+
+
+def inside(arguments):
+    """On the X server with its window manager: generate, measure, report."""
+    programs = []
+    for item in arguments.programs:
+        name, _, program = item.partition("=")
+        programs.append((name, os.path.abspath(program)))
+    scratch = tempfile.mkdtemp(prefix="user-load-")
+    files = []
+    for count in arguments.lines:
+        path = os.path.join(scratch, f"{count}.cfg")
+        if count == 0:
+            lines = generate(path, 100_000_000, float("inf"))
+            label = f"100 MB ({lines:,} lines)"
+        else:
+            generate(path, float("inf"), count)
+            label = f"{count:,} lines ({os.path.getsize(path) / 1e6:.0f} MB)"
+        files.append((label, path))
+    os.environ["LC_ALL"] = "C.UTF-8"
+    for variable in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+        os.environ.pop(variable, None)
+    os.environ["XDG_RUNTIME_DIR"] = os.path.join(scratch, "runtime")
+    os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
+    try:
+        if arguments.only in (None, "plain"):
+            os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            report("No assistive tool", programs, files, measure(programs, files, arguments.rounds, "plain"))
+        if arguments.only in (None, "reader"):
+            # A session bus of its own, the accessibility bus on, and the client listening.
+            command = [sys.executable, os.path.abspath(__file__), "--reader-session", "--rounds",
+                       str(arguments.rounds), "--lines", ",".join(map(str, arguments.lines)), "--scratch", scratch,
+                       *arguments.programs]
+            subprocess.run(["dbus-run-session", "--", *command], check=True)
+    finally:
+        subprocess.run(["rm", "-rf", scratch])
+
+
+def reader_session(arguments):
+    subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
+    client = subprocess.Popen([sys.executable, "-c", READER_CLIENT], stdout=subprocess.PIPE, text=True)
+    try:
+        if client.stdout.readline().strip() != "listening":
+            raise RuntimeError("the screen reader client did not start")
+        programs = []
+        for item in arguments.programs:
+            name, _, program = item.partition("=")
+            programs.append((name, os.path.abspath(program)))
+        files = []
+        for count in arguments.lines:
+            path = os.path.join(arguments.scratch, f"{count}.cfg")
+            label = (f"100 MB ({sum(1 for _ in open(path, 'rb')) - 1:,} lines)" if count == 0
+                     else f"{count:,} lines ({os.path.getsize(path) / 1e6:.0f} MB)")
+            files.append((label, path))
+        report("A screen reader connected", programs, files, measure(programs, files, arguments.rounds, "reader"))
+    finally:
+        client.terminate()
+        client.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--only", choices=("plain", "reader"))
+    parser.add_argument("--lines", type=lambda text: [int(n) for n in text.split(",")], default=[1_000_000, 0],
+                        help="lines of each file; 0 for the 100 MB file (default 1000000,0)")
+    parser.add_argument("--reader-session", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--scratch", help=argparse.SUPPRESS)
+    parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
+    arguments = parser.parse_args()
+    if arguments.reader_session:
+        reader_session(arguments)
+    elif os.environ.get("CFGVIEW_USER_LOAD_DISPLAY"):
+        inside(arguments)
+    else:
+        os.environ["CFGVIEW_USER_LOAD_DISPLAY"] = "1"
+        os.execvp("bash", ["bash", os.path.join(SCRIPTS, "with-display"), "1280x1024x24", "bash",
+                           os.path.join(SCRIPTS, "with-window-manager"), sys.executable, *sys.argv])
+
+
+if __name__ == "__main__":
+    main()
