@@ -4,8 +4,8 @@
 Each run starts a program in a real X window (Xvfb, openbox managing the
 windows), opens the file dialog with Ctrl+O, types the file's name and times
 from the Return that accepts it until the program stays idle (its threads
-together use the processor less than a fifth of the time for two seconds;
-the end is the last moment they did more). Its peak resident memory is the
+together use the processor less than half of every 50 ms for two seconds;
+the end is the last moment they worked). Its peak resident memory is the
 kernel's high-water mark of the process. The builds take turns within each
 round, so that a slow spell of the shared machine falls on all of them.
 
@@ -34,8 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "..", "scripts")
 END_MARKER = b"Fin du fichier  pour Quartz = 10 MHZ"
 POLL = 0.005  # seconds between looks at the processor time
-BUSY = 0.2  # share of a poll above which the program counts as busy
-QUIET = 2.0  # seconds without being busy that end a load
+WINDOW = 0.05  # seconds over which work is told from idling
+QUIET = 2.0  # seconds without work that end a load
 
 
 def generate(path, target_bytes, max_lines):
@@ -96,21 +96,34 @@ def wait_for(condition, seconds, what):
 
 
 def wait_idle(pid, since):
-    """The moment after `since` at which the program was last busy, once it has been quiet."""
-    last_busy = since
-    before = cpu_seconds(pid)
-    at = time.monotonic()
+    """The moment after `since` at which the program last worked, once it has been quiet.
+
+    Working is using the processor at least half of WINDOW; the caret's
+    blinking and the file's follower take a few milliseconds now and then,
+    which is idle. The end is refined to the last poll in which it worked
+    most of the time."""
+    samples = [(time.monotonic(), cpu_seconds(pid))]
+    last_heavy = None
+    first = 0  # the oldest sample within WINDOW of the newest
     while True:
         time.sleep(POLL)
-        now = time.monotonic()
-        used = cpu_seconds(pid)
+        now, used = time.monotonic(), cpu_seconds(pid)
         if used is None:
             raise RuntimeError("the program ended during the load")
-        if used - before > BUSY * (now - at):
-            last_busy = now
-        elif now - last_busy > QUIET:
-            return last_busy
-        before, at = used, now
+        samples.append((now, used))
+        while samples[first + 1][0] <= now - WINDOW:
+            first += 1
+        if used - samples[first][1] >= 0.5 * (now - samples[first][0]):
+            last_heavy = len(samples) - 1
+        quiet_since = samples[last_heavy][0] if last_heavy is not None else since
+        if now - quiet_since > QUIET:
+            break
+    if last_heavy is None:
+        return since
+    end = last_heavy
+    while end > 0 and samples[end][1] - samples[end - 1][1] < 0.5 * (samples[end][0] - samples[end - 1][0]):
+        end -= 1
+    return max(since, samples[end][0])
 
 
 def one_load(program, path):
