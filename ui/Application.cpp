@@ -30,35 +30,69 @@ void TApplication::UseLanguageOf(const QLocale& locale)
         installTranslator(&editorTranslator_);
 }
 
+namespace {
+struct TFailureSink {
+    const void* Owner = nullptr;
+    std::function<void(std::exception_ptr)> Show;
+};
+
+TFailureSink& FailureSink()
+{
+    static TFailureSink sink;
+    return sink;
+}
+} // namespace
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        HandleException();
+        Fail(std::current_exception());
     }
     return false;
 }
 
-void TApplication::HandleException()
+void TApplication::ShowFailuresThrough(const void* owner, std::function<void(std::exception_ptr)> sink)
 {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        ShowException(QStringLiteral("Mémoire insuffisante."));
-    } catch (const std::length_error&) {
-        // A box that would hold more than it can.
-        ShowException(QStringLiteral("Fichier trop grand pour être montré en entier."));
-    } catch (const TShownError& error) {
-        ShowException(error.Message);
-    } catch (const std::exception& error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        ShowException(QStringLiteral("Erreur inconnue."));
-    }
+    FailureSink() = {owner, std::move(sink)};
 }
 
-void TApplication::ShowException(const QString& message)
+void TApplication::StopShowingFailuresThrough(const void* owner)
 {
-    QMessageBox::critical(activeWindow(), applicationName(), message);
+    if (FailureSink().Owner == owner)
+        FailureSink() = {};
+}
+
+void TApplication::Fail(std::exception_ptr failure)
+{
+    if (FailureSink().Show) {
+        FailureSink().Show(std::move(failure));
+        return;
+    }
+    if (QCoreApplication* application = instance())
+        QMetaObject::invokeMethod(
+            application, [failure] { ShowFailure(failure, activeWindow()); }, Qt::QueuedConnection);
+}
+
+void TApplication::ShowFailure(std::exception_ptr failure, QWidget* over)
+{
+    const auto error = [over](const QString& message) {
+        QMessageBox::critical(over, applicationName(), message);
+    };
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::bad_alloc&) {
+        error(QStringLiteral("Mémoire insuffisante."));
+    } catch (const TBoxFull&) {
+        error(QStringLiteral("Fichier trop grand pour être montré en entier."));
+    } catch (const TNotice& notice) {
+        QMessageBox::information(over, applicationName(), notice.Message);
+    } catch (const TShownError& shown) {
+        error(shown.Message);
+    } catch (const std::exception& other) {
+        error(QString::fromLocal8Bit(other.what()));
+    } catch (...) {
+        error(QStringLiteral("Erreur inconnue."));
+    }
 }

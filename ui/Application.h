@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTranslator>
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -19,44 +21,65 @@ public:
     QString Message;
 };
 
+// What the user is told of an expected condition, not a failure: it shows
+// in an information box.
+class TNotice : public TShownError {
+public:
+    using TShownError::TShownError;
+};
+
+// A box that would hold more than it can: it shows the file in part.
+class TBoxFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The application object. It carries the program's name, version and icon,
 // speaks the user's language in Qt's own texts (the file dialog, the boxes'
-// menus), and is the one place that shows an exception in an error box,
-// after which the program goes on.
+// menus), and knows how each failure is shown, after which the program goes
+// on.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
     // The last resort for an exception that reaches the event loop. Unwinding
     // through Qt is undefined behaviour, so nothing of ours relies on this:
-    // requests catch theirs where they enter (TForm1::Ask), and handlers of
-    // ours that Qt calls run through Guarded.
+    // requests catch theirs where they enter (the window's door), and
+    // handlers of ours that Qt calls run through Guarded.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the exception being handled in a modal error box. Call it only
-    // from inside a catch block.
-    static void HandleException();
+    // Hands a failure in a handler that Qt called to be shown once it has
+    // returned: to the window's door, or from the event loop when there is
+    // no window. A modal box inside the handler would run an event loop in
+    // the middle of whatever called it.
+    static void Fail(std::exception_ptr failure);
+    // Where Fail hands failures, for as long as `owner` does not say
+    // otherwise; the last owner to call it is heard.
+    static void ShowFailuresThrough(const void* owner, std::function<void(std::exception_ptr)> sink);
+    static void StopShowingFailuresThrough(const void* owner);
+    // Shows a failure in a modal box over `over`: an error box, or an
+    // information box for a notice.
+    static void ShowFailure(std::exception_ptr failure, QWidget* over);
 
     // Qt's own texts in the language of `locale`, where Qt has them.
     void UseLanguageOf(const QLocale& locale);
 
 private:
-    static void ShowException(const QString& message);
-
     QTranslator qtTranslator_;
     QTranslator editorTranslator_;
 };
 
 // Runs code of ours that Qt calls (a slot, an event handler, a lambda) and
-// shows what it throws in the error box, instead of letting it unwind
-// through Qt. A handler that returns something gives its default then.
+// has what it throws shown once it has returned (TApplication::Fail),
+// instead of letting it unwind through Qt. A handler that returns something
+// gives its default then.
 template<typename TAction> std::invoke_result_t<TAction> Guarded(TAction&& action) noexcept
 {
     using TResult = std::invoke_result_t<TAction>;
     try {
         return action();
     } catch (...) {
-        TApplication::HandleException();
+        TApplication::Fail(std::current_exception());
     }
     if constexpr (!std::is_void_v<TResult>)
         return TResult {};

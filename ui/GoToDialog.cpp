@@ -43,8 +43,12 @@ TGoToDialog::TGoToDialog(QWidget* parent)
     GoButton->setEnabled(false);
     connect(TextEdit, &QLineEdit::textChanged, this,
         [this](const QString& text) { GoButton->setEnabled(!text.isEmpty()); });
-    // Alt+L or Alt+D chooses, and the typing goes on in the field.
+    // Alt+L or Alt+D chooses, and the typing goes on in the field: the
+    // choices take the focus from Tab only, since a field that loses it
+    // drops its selection, and what is typed next would add to the text
+    // offered again instead of replacing it.
     for (QRadioButton* kind : {LineButton, AddressButton}) {
+        kind->setFocusPolicy(Qt::TabFocus);
         connect(kind, &QRadioButton::clicked, this, [this] { TextEdit->setFocus(Qt::OtherFocusReason); });
     }
     connect(GoButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -153,7 +153,7 @@ std::optional<std::size_t> TLinkedBoxes::FindAddress(const QString& address, TMe
 {
     using L = TListingLinks;
     if (!linked_[L::Address])
-        throw TShownError(
+        throw TNotice(
             QStringLiteral("Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher."));
     const std::size_t entries = links_.Entries(L::Address);
     if (entries == 0 || address.isEmpty())

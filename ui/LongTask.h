@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Door.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -29,7 +31,7 @@ struct TLongTaskTiming {
 // steps the window paints and takes requests. Once it has run for a moment
 // it shows, over the window, how far it has got, with a button (and Escape)
 // that stops it. It never runs an event loop of its own.
-class TLongTask : public QObject {
+class TLongTask : public QObject, public TDoorTask {
     Q_OBJECT
 
 public:
@@ -45,7 +47,7 @@ public:
     // the task on it hears it through a queued connection.
     void Start();
     // Asks the work to stop where it stands, as the dialog's button does.
-    void Stop();
+    void Stop() override;
     bool Stopped() const { return stopped_; }
     // What the work failed with, once it has ended; null when it did not.
     std::exception_ptr Failure() const { return failure_; }

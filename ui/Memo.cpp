@@ -216,7 +216,7 @@ void TMemo::AppendLines(std::string_view lines, double share)
     }
     NoteWidth(widest);
     if (full)
-        throw std::length_error("the box cannot hold that much text");
+        throw TBoxFull("the box cannot hold that much text");
 }
 
 void TMemo::MakeRoom(std::size_t length)

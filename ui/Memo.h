@@ -38,7 +38,7 @@ public:
     // page. `share` is the part of a load that the box will then hold, 0 when
     // not known: the box makes room for the rest of the load at once.
     // When the box would then hold more than MaxLength bytes, it takes the
-    // whole lines that fit and throws std::length_error.
+    // whole lines that fit and throws TBoxFull.
     void AppendLines(std::string_view lines, double share);
 
     // The editor numbers the positions of its lines with int, unless made

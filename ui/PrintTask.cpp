@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ListingLinks.h"
 #include "Memo.h"
+#include "OpenDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,12 +106,13 @@ std::vector<TPrintedTable::TLine> TPrintedTable::Wrap(QStringView text, int widt
 }
 
 TPrintTask::TPrintTask(QWidget& window, TLongTaskTiming timing, const TMemo& lines,
-    const TListingLinks& links, std::unique_ptr<QPrinter> printer, const QString& title)
+    const TListingLinks& links, std::unique_ptr<QPrinter> printer, const QString& title, TReplaceFile replace)
     : TLongTask(window, std::move(timing)),
       lines_(lines),
       links_(links),
       printer_(std::move(printer)),
       title_(title),
+      replace_(std::move(replace)),
       when_(QDateTime::currentDateTime()),
       entries_(links.Entries(TListingLinks::Raw))
 {
@@ -329,9 +331,13 @@ void TPrintTask::Finish()
     if (!painter_.end())
         throw TShownError(QStringLiteral("L'impression n'a pas pu s'achever."));
     if (!partFile_.isEmpty()) {
-        QFile::remove(finalFile_);
-        if (!QFile::rename(partFile_, finalFile_))
+        // Over the old file in one step: were it removed first, a failed
+        // rename would leave neither.
+        try {
+            replace_(ToPath(partFile_), ToPath(finalFile_));
+        } catch (const std::filesystem::filesystem_error&) {
             throw TShownError(QStringLiteral("Impossible d'écrire « %1 ».").arg(finalFile_));
+        }
         partFile_.clear();
     }
     printed_ = true;

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,10 @@ public:
     static void Split(QStringView line, QStringView& address, QStringView& data);
 };
 
+// Puts a whole file in the place of another in one step, so that the old
+// one stays whole until then; throws std::filesystem::filesystem_error.
+using TReplaceFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
 // Prints the listing that Memo1 and the links hold, a few rows at each step:
 // first it counts the pages, so that each can say "page N / M", then it
 // prints those the printer asks for. A PDF file is written under another
@@ -52,7 +58,7 @@ class TPrintTask final : public TLongTask {
 
 public:
     TPrintTask(QWidget& window, TLongTaskTiming timing, const TMemo& lines, const TListingLinks& links,
-        std::unique_ptr<QPrinter> printer, const QString& title);
+        std::unique_ptr<QPrinter> printer, const QString& title, TReplaceFile replace);
     ~TPrintTask() override;
 
     // Once Ended: the pages the listing took, and whether it printed whole.
@@ -86,6 +92,7 @@ private:
     const TListingLinks& links_;
     std::unique_ptr<QPrinter> printer_;
     QString title_;
+    TReplaceFile replace_;
     QDateTime when_;
     QString finalFile_; // the PDF file asked for, written under partFile_ first
     QString partFile_;

@@ -23,6 +23,7 @@ struct TRequest {
         GoTo, // a move to a line or an address
         Print, // Ctrl+P: the print dialog, then the printing
         Close, // the window is being closed
+        Stop, // Escape: stops the task that runs
     };
     TKind Kind;
     std::filesystem::path File = {}; // LoadFile: the file, as the system names it
@@ -44,6 +45,8 @@ enum class TDecision {
     Wait, // after what is being done; the last request to wait is the one kept
     Replace, // stops the task, which says nothing more, and runs now
     Note, // looked at once after what is being done, however often it came
+    Stop, // asks the running task to stop; its end comes as usual
+    Drop, // nothing to do
 };
 
 // The one rule for a request that comes while the window is busy: a
@@ -51,8 +54,11 @@ enum class TDecision {
 // place, a change of the file is looked at once afterwards, and everything
 // else waits. A modal dialog belongs to the request that opened it and is
 // never replaced: what comes meanwhile waits until it has been answered.
+// Escape stops a task and nothing else.
 constexpr TDecision Decide(TRequest::TKind kind, TBusy busy)
 {
+    if (kind == TRequest::Stop)
+        return busy == TBusy::Task ? TDecision::Stop : TDecision::Drop;
     if (busy == TBusy::Idle)
         return TDecision::Run;
     switch (kind) {

@@ -60,23 +60,6 @@ QString DraggedFile(const QMimeData* data)
 }
 } // namespace
 
-// Marks a request as under way in this call stack, a modal dialog it opens
-// included; once none is, the window resumes what waited.
-class TRequestScope {
-public:
-    explicit TRequestScope(TForm1& form) : form_(form) { ++form_.requests_; }
-    ~TRequestScope()
-    {
-        --form_.requests_;
-        form_.Resume();
-    }
-    TRequestScope(const TRequestScope&) = delete;
-    TRequestScope& operator=(const TRequestScope&) = delete;
-
-private:
-    TForm1& form_;
-};
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       Memo1(nullptr),
@@ -84,8 +67,18 @@ TForm1::TForm1(QWidget* parent)
       Button1(nullptr),
       Memo2(nullptr),
       Memo3(nullptr),
+      Lister([](TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) {
+          listing.ListFile(fileName, &progress);
+      }),
+      ReplacePrinted([](const std::filesystem::path& from, const std::filesystem::path& to) {
+          std::filesystem::rename(from, to);
+      }),
       ui_(std::make_unique<Ui::Form1>())
 {
+    // Failures in handlers that Qt calls come to the door, shown once the
+    // handler has returned.
+    TApplication::ShowFailuresThrough(
+        this, [this](std::exception_ptr failure) { door_.Fail(std::move(failure)); });
     // A plain QWidget, which Qt (6.4) shows assistive tools as a filler, a
     // part of something else; screen readers look for a frame.
     AccessibleAs<TForm1, QAccessibleWidget, QAccessible::Window>();
@@ -164,49 +157,29 @@ TForm1::TForm1(QWidget* parent)
     Button1->installEventFilter(this);
 }
 
-TForm1::~TForm1() = default;
-
-TBusy TForm1::BusyWith() const
+TForm1::~TForm1()
 {
-    if (requests_ > 0)
-        return TBusy::Dialog;
-    return task_ ? TBusy::Task : TBusy::Idle;
+    TApplication::StopShowingFailuresThrough(this);
 }
 
-bool TForm1::Busy() const
+void TForm1::ShowFailure(std::exception_ptr failure)
 {
-    return BusyWith() != TBusy::Idle || resuming_ || waiting_ || changed_ || closing_;
+    TApplication::ShowFailure(failure, this);
 }
 
-TDecision TForm1::Ask(const TRequest& request)
+void TForm1::LookAtFile()
 {
-    const TDecision decision = Decide(request.Kind, BusyWith());
-    try {
-        switch (decision) {
-        case TDecision::Replace:
-            DropTask();
-            [[fallthrough]];
-        case TDecision::Run: {
-            const TRequestScope scope(*this);
-            Run(request);
-            break;
-        }
-        case TDecision::Wait:
-            if (request.Kind == TRequest::Close)
-                closing_ = true;
-            else
-                waiting_ = request;
-            break;
-        case TDecision::Note:
-            changed_ = true;
-            break;
-        }
-    } catch (...) {
-        // The box belongs to the request: what comes meanwhile waits.
-        const TRequestScope scope(*this);
-        TApplication::HandleException();
-    }
-    return decision;
+    follower_->CheckNow();
+}
+
+void TForm1::CloseWindow()
+{
+    close();
+}
+
+void TForm1::Post(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void TForm1::Run(const TRequest& request)
@@ -261,9 +234,8 @@ void TForm1::Run(const TRequest& request)
         StartPrint();
         break;
     case TRequest::Close:
-        // Nothing of before runs after a close.
-        waiting_.reset();
-        changed_ = false;
+    case TRequest::Stop:
+        // The door has done what they ask.
         break;
     }
 }
@@ -379,10 +351,9 @@ void TForm1::StartPrint()
     printer->setDocName(QFileInfo(shownName_).fileName());
     if (!ChoosePrinter(*printer))
         return;
-    then_ = {};
-    task_ = std::make_unique<TPrintTask>(
-        *this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer), shownName_);
-    Begin();
+    Begin(std::make_unique<TPrintTask>(
+              *this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer), shownName_, ReplacePrinted),
+        {});
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -396,10 +367,11 @@ void TForm1::StartLoad(
 {
     // Before the reading starts, so that a change made during it is told.
     follower_->Follow(fileName, shownName);
+    // The reading thread holds the lister and the name, not the window.
     auto task = std::make_unique<TLoadTask>(*this, LongTaskTiming, shownName,
         std::array<TMemo*, 3> {Memo1, Memo2, Memo3},
-        [this, fileName](
-            TConfigListing& listing, TReadProgress& progress) { ListFile(listing, fileName, progress); });
+        [list = Lister, fileName](
+            TConfigListing& listing, TReadProgress& progress) { list(listing, fileName, progress); });
     OpenDialog1.FileName = shownName;
     shownFile_ = fileName;
     shownName_ = shownName;
@@ -407,14 +379,7 @@ void TForm1::StartLoad(
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->Lines.Clear();
     linked_->BeginLoad();
-    then_ = std::move(then);
-    task_ = std::move(task);
-    Begin();
-}
-
-void TForm1::ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
-{
-    listing.ListFile(fileName, &progress);
+    Begin(std::move(task), std::move(then));
 }
 
 void TForm1::StartReload()
@@ -456,7 +421,7 @@ void TForm1::StartFind(const TSearch& search)
     auto task = std::make_unique<TSearchTask>(
         *this, LongTaskTiming, *box, search.Text, search.MatchCase, search.Down);
     TSearchTask* searching = task.get();
-    then_ = [this, box, searching, text = search.Text] {
+    Begin(std::move(task), [this, box, searching, text = search.Text] {
         if (const auto found = searching->Found()) {
             box->Select(*found);
             linked_->Follow(box);
@@ -476,86 +441,43 @@ void TForm1::StartFind(const TSearch& search)
         QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
         QMessageBox::information(over, QCoreApplication::applicationName(),
             QStringLiteral("Impossible de trouver « %1 ».").arg(text));
-    };
-    task_ = std::move(task);
-    Begin();
+    });
 }
 
-void TForm1::Begin()
+void TForm1::Begin(std::unique_ptr<TLongTask> task, std::function<void()> then)
 {
+    TLongTask* started = task.get();
+    const bool load = qobject_cast<TLoadTask*>(started) != nullptr;
     // Queued, since the end is heard from inside the task's last step; by
     // then a request may have replaced the task, which then says nothing.
     connect(
-        task_.get(), &TLongTask::Ended, this,
-        [this, task = QPointer<TLongTask>(task_.get())] {
-            if (task && task == task_.get())
-                TaskEnded();
+        started, &TLongTask::Ended, this,
+        [this, ended = QPointer<TLongTask>(started)] {
+            if (ended)
+                door_.Ended(ended.data());
         },
         Qt::QueuedConnection);
-    Working(true);
-    task_->Start();
-}
-
-void TForm1::TaskEnded()
-{
-    const TRequestScope scope(*this);
-    const std::unique_ptr<TLongTask> task = std::move(task_);
-    auto* load = qobject_cast<TLoadTask*>(task.get());
-    const auto then = std::exchange(then_, {});
-    try {
-        if (load != nullptr) {
-            linked_->Links() = load->TakeLinks();
+    const auto ended = [this, started, load, then = std::move(then)] {
+        if (load) {
+            linked_->Links() = static_cast<TLoadTask*>(started)->TakeLinks();
             linked_->EndLoad();
             for (TMemo* memo : {Memo1, Memo2, Memo3})
                 memo->AnnounceText();
         }
         Working(false);
-        if (task->Failure())
-            std::rethrow_exception(task->Failure());
+        if (started->Failure())
+            std::rethrow_exception(started->Failure());
         if (then)
             then();
-    } catch (...) {
-        TApplication::HandleException();
-    }
-}
-
-void TForm1::DropTask()
-{
-    if (!task_)
-        return;
-    const bool load = qobject_cast<TLoadTask*>(task_.get()) != nullptr;
-    task_.reset();
-    then_ = {};
-    if (load)
-        linked_->EndLoad();
-    Working(false);
-}
-
-void TForm1::Resume()
-{
-    if (BusyWith() != TBusy::Idle)
-        return;
-    if ((!closing_ && !waiting_ && !changed_) || std::exchange(resuming_, true))
-        return;
-    // From the event loop, not from inside the end of what came before.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            resuming_ = false;
-            if (BusyWith() != TBusy::Idle)
-                return;
-            if (std::exchange(closing_, false)) {
-                close();
-                return;
-            }
-            if (auto request = std::exchange(waiting_, std::nullopt))
-                Ask(*request);
-            // One look at the file for all the changes made meanwhile.
-            if (std::exchange(changed_, false))
-                Guarded([this] { follower_->CheckNow(); });
-            Resume();
-        },
-        Qt::QueuedConnection);
+    };
+    const auto dropped = [this, load] {
+        if (load)
+            linked_->EndLoad();
+        Working(false);
+    };
+    door_.Begin(std::move(task), ended, dropped);
+    Working(true);
+    started->Start();
 }
 
 void TForm1::Working(bool working)
@@ -612,10 +534,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         // Escape stops a load or a search from the window as from its
         // progress dialog, which does not keep the keyboard to itself.
-        if (task_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            task_->Stop();
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            Ask({TRequest::Stop}) == TDecision::Stop)
             return true;
-        }
         return QWidget::eventFilter(watched, event);
     default:
         return QWidget::eventFilter(watched, event);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Door.h"
 #include "LongTask.h"
 #include "OpenDialog.h"
+#include "PrintTask.h"
 #include "Request.h"
 
 #include <QWidget>
@@ -31,7 +33,7 @@ class Form1;
 
 // The main window: one button that loads a configuration file into three
 // boxes, every line in Memo1, the addresses in Memo2 and the data in Memo3.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TDoorHost {
     Q_OBJECT
 
 public:
@@ -44,16 +46,25 @@ public:
     TMemo* Memo2;
     TMemo* Memo3;
 
-    // The window's one door: every way in (the button, the keys, a drop,
-    // the command line, the find dialog, the followed file, a close) hands
-    // its request here. Runs it now when the window is idle; otherwise the
-    // rule in Request.h says what becomes of it. Throws nothing: a failure
+    // Every way in (the button, the keys, a drop, the command line, the
+    // find dialog, the followed file, Escape, a close) hands its request to
+    // the window's door (Door.h), which runs it now when the window is idle
+    // and otherwise as the rule in Request.h says. Throws nothing: a failure
     // shows in the error box and the window goes on. Returns what became of
     // the request.
-    TDecision Ask(const TRequest& request);
+    TDecision Ask(const TRequest& request) { return door_.Ask(request); }
     // Whether a request is under way, or one waits to run: a load or a
-    // search, a dialog it opened, or what comes after them.
-    bool Busy() const;
+    // search, a dialog it opened, a failure to show, or what comes after.
+    bool Busy() const { return door_.Busy(); }
+
+    // How a load lists the chosen file, on its reading thread: it touches
+    // nothing of the window. Tests make it fail or slow it down.
+    using TLister = std::function<void(
+        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)>;
+    TLister Lister;
+    // How a printed PDF takes the place of the file asked for; tests make
+    // it fail.
+    TReplaceFile ReplacePrinted;
 
     // Loads a file as the dialog does after a choice, and offers it in the
     // dialog next time. On Linux `fileName` holds the bytes the system gave,
@@ -102,20 +113,17 @@ protected:
 
     // Does what a request asks, once the door has let it in. A load or a
     // search starts here and goes on from the event loop.
-    virtual void Run(const TRequest& request);
-    // The pass over the chosen file, apart so that a test can make it fail
-    // or slow it down. It runs on the load's reading thread and must touch
-    // no widget.
-    virtual void ListFile(
-        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress);
+    void Run(const TRequest& request) override;
     // Lets the user choose the printer and the pages; false when they
     // cancel. Apart so that a test can print to a file.
     virtual bool ChoosePrinter(QPrinter& printer);
 
 private:
-    friend class TRequestScope;
+    void ShowFailure(std::exception_ptr failure) override;
+    void LookAtFile() override;
+    void CloseWindow() override;
+    void Post(std::function<void()> action) override;
 
-    TBusy BusyWith() const;
     // Starts a load of the file into the emptied boxes; `then` runs once it
     // has ended, unless it failed or was replaced.
     void StartLoad(
@@ -127,14 +135,10 @@ private:
     void StartReload();
     void GoTo(const TGoTo& place);
     void StartPrint();
-    // Starts task_, whose request's ending is then_.
-    void Begin();
-    // Hears the running task's end, and does what comes after it.
-    void TaskEnded();
-    // Stops the running task without its ending: a request has replaced it.
-    void DropTask();
-    // Once nothing is under way: what waited, a look at the file, a close.
-    void Resume();
+    // Hands the door a task that carries on the running request, and
+    // starts it; `then` is what the request does once it has ended, unless
+    // it failed or was replaced.
+    void Begin(std::unique_ptr<TLongTask> task, std::function<void()> then);
     // The boxes take no typing while a load or a search works on them.
     void Working(bool working);
 
@@ -152,12 +156,5 @@ private:
     // The file shown, as the last load was asked for it.
     std::filesystem::path shownFile_;
     QString shownName_;
-
-    std::unique_ptr<TLongTask> task_; // the load or the search under way
-    std::function<void()> then_; // what the task's request does once it has ended
-    int requests_ = 0; // requests under way in this call stack (a modal dialog's)
-    std::optional<TRequest> waiting_;
-    bool changed_ = false; // the file changed while the window was busy
-    bool closing_ = false; // a close waits for a dialog
-    bool resuming_ = false; // Resume has been posted
+    TDoor door_ {*this};
 };

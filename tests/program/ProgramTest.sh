@@ -116,11 +116,12 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   wait "$running" 2>/dev/null || true
 fi
 
-# Closing the window while a long load runs ends the program within a
-# second: the close reaches the window while the load's progress dialog is
-# up, and the reading stops. Alt+F4 is the window manager's close.
+# Closing the window while a long load runs stops the reading and ends the
+# program: the close reaches the window while the load's progress dialog is
+# up. Alt+F4 is the window manager's close.
 if [ $# -eq 1 ]; then
   head -c 300000000 <(yes $'0000 00\r') >"$scratch/long.cfg"
+  size=$(stat -c %s "$scratch/long.cfg")
   start_window_manager
   "${program[@]}" "$scratch/long.cfg" >/dev/null 2>&1 &
   running=$!
@@ -138,18 +139,24 @@ if [ $# -eq 1 ]; then
     # Through the window manager's own key, as a user closes it.
     xdotool windowactivate --sync "$window"
     xdotool key --clearmodifiers alt+F4
-    # A second; under the sanitizers ten, since LeakSanitizer reads the
-    # whole heap as the program ends.
-    seconds=1
-    [ -n "${CFGVIEW_SANITIZED:-}" ] && seconds=10
-    for _ in $(seq $((seconds * 50))); do
+    # What the program has read, looked at until it ends: a stop that
+    # works ends it before the whole file is read; one that does not ends
+    # it only once the load is done, or never. The time it may take is
+    # only a bound for a program that hangs, and generous: a loaded
+    # machine or LeakSanitizer's reading of the heap at exit takes long.
+    read=0
+    for _ in $(seq 1000); do
+      now=$(sed -n 's/^rchar: //p' "/proc/$running/io" 2>/dev/null) || true
+      [ -n "$now" ] && read=$now
       kill -0 "$running" 2>/dev/null || break
       sleep 0.02
     done
     if kill -0 "$running" 2>/dev/null; then
-      fail "the program still ran $seconds s after its window was closed during a load"
+      fail "the program still ran 20 s after its window was closed during a load"
+    elif [ "$read" -ge "$size" ]; then
+      fail "the program read the whole file ($read bytes) after its window was closed during the load"
     else
-      echo "ok: closing the window during a load ends the program within $seconds s"
+      echo "ok: closing the window during a load stops the reading ($((read / 1000000)) of $((size / 1000000)) MB read) and ends the program"
     fi
   fi
   kill "$running" "$manager" 2>/dev/null || true

@@ -1,8 +1,12 @@
 #pragma once
 
-// The ways a user asks the window for a file, for the window tests (they
-// need Qt's test library, which the benchmark does not link).
+// The ways a user, the system or the followed file asks something of the
+// window, each made as it is made for real, for the window tests (they need
+// Qt's test library, which the benchmark does not link).
+#include "FileFollower.h"
+#include "FindDialog.h"
 #include "OpenDialog.h"
+#include "Request.h"
 #include "Unit1.h"
 #include "support/WindowDriver.h"
 
@@ -12,8 +16,66 @@
 #include <QTest>
 #include <QUrl>
 
-enum class TWayIn { Button, OpenKey, Drop, CommandLine };
+#include <functional>
+#include <memory>
+
+enum class TWayIn {
+    Button,
+    OpenKey,
+    Drop,
+    CommandLine,
+    F5,
+    Change,
+    CtrlF,
+    F3,
+    ShiftF3,
+    Next,
+    CtrlG,
+    CtrlP,
+    Close,
+};
 Q_DECLARE_METATYPE(TWayIn)
+
+// Each way in: its name for a test row, and the request it makes.
+struct TWay {
+    TWayIn Way;
+    const char* Name;
+    TRequest::TKind Request;
+};
+
+constexpr TWay Ways[] = {
+    {TWayIn::Button, "the button", TRequest::Open},
+    {TWayIn::OpenKey, "the Open key", TRequest::Open},
+    {TWayIn::Drop, "a drop", TRequest::LoadFile},
+    {TWayIn::CommandLine, "the command line", TRequest::LoadFile},
+    {TWayIn::F5, "F5", TRequest::Reload},
+    {TWayIn::Change, "a change of the file", TRequest::FileChanged},
+    {TWayIn::CtrlF, "Ctrl+F", TRequest::ShowFind},
+    {TWayIn::F3, "F3", TRequest::FindNext},
+    {TWayIn::ShiftF3, "Shift+F3", TRequest::FindPrevious},
+    {TWayIn::Next, "Suivant", TRequest::Find},
+    {TWayIn::CtrlG, "Ctrl+G", TRequest::ShowGoTo},
+    {TWayIn::CtrlP, "Ctrl+P", TRequest::Print},
+    {TWayIn::Close, "a close", TRequest::Close},
+};
+
+constexpr const TWay& WayOf(TWayIn way)
+{
+    for (const TWay& row : Ways) {
+        if (row.Way == way)
+            return row;
+    }
+    return Ways[0];
+}
+
+// For a row's name.
+constexpr const char* WayInName(TWayIn way)
+{
+    return WayOf(way).Name;
+}
+
+// The ways that load a file the user names.
+constexpr TWayIn LoadingWays[] = {TWayIn::Button, TWayIn::OpenKey, TWayIn::Drop, TWayIn::CommandLine};
 
 // Whether the target took a drag as it entered, and then its drop.
 struct TDragTaken {
@@ -42,37 +104,88 @@ inline void DropFile(QWidget* target, const QString& name)
     DragAndDrop(target, data);
 }
 
-// Asks the window to load `name` the given way: a click on the button or
-// the Open key, with the file dialog answered, the file dropped on the
-// window, or named on the command line as main() hands it over. Returns once
-// the window has the request; the load itself runs from the event loop
-// (WaitUntilIdle). A drop asks from the event loop once it has returned, and
-// that one posted call is delivered here.
-inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
+// What a way in needs: the file a load asks for (chosen in the file
+// dialog, dropped, named on the command line), and for a change, what
+// rewrites the followed file.
+struct TWayInput {
+    QString File;
+    std::function<void()> Change;
+};
+
+// Asks the window as a user does: a click on the button, a key of the
+// window's, a file dropped, the command line as main() hands it over, the
+// followed file rewritten and looked at, "Suivant" in the find dialog (which
+// must be there), a close. Returns with the request made; what it starts
+// runs from the event loop (WaitUntilIdle). A drop asks from the event loop
+// once it has returned, and that one posted call is delivered here. The
+// answer to the file dialog is returned: it must live until the dialog has
+// come, later when the request waits. Ctrl+G's dialog is the caller's to
+// answer.
+[[nodiscard]] inline std::unique_ptr<TWhenShown<QFileDialog>> AskThrough(
+    TForm1& form, TWayIn way, const TWayInput& input = {})
 {
+    // The window's keys work from anywhere in it, but only in the active window.
+    const auto press = [&form](QKeyCombination key) {
+        if (!form.isActiveWindow() && !Activate(form))
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(
+            focus != nullptr && focus->window() == &form ? focus : &form, key.key(), key.keyboardModifiers());
+    };
+    std::unique_ptr<TWhenShown<QFileDialog>> answer;
     switch (way) {
-    case TWayIn::Button: {
-        const auto answer = WhenFileDialog(name);
+    case TWayIn::Button:
+        answer = WhenFileDialog(input.File);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         break;
-    }
-    case TWayIn::OpenKey: {
-        // The key works from anywhere in the window, but only in the active one.
-        if (!Activate(form))
-            return;
-        const auto answer = WhenFileDialog(name);
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keySequence(focus != nullptr ? focus : &form, QKeySequence::Open);
+    case TWayIn::OpenKey:
+        answer = WhenFileDialog(input.File);
+        press(QKeySequence(QKeySequence::Open)[0]);
         break;
-    }
     case TWayIn::Drop:
-        DropFile(&form, name);
+        DropFile(&form, input.File);
         QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
         break;
     case TWayIn::CommandLine:
-        form.LoadFile(ToPath(name), name);
+        form.LoadFile(ToPath(input.File), input.File);
+        break;
+    case TWayIn::F5:
+        press(Qt::Key_F5);
+        break;
+    case TWayIn::Change:
+        input.Change();
+        form.Follower().CheckNow();
+        break;
+    case TWayIn::CtrlF:
+        press(Qt::CTRL | Qt::Key_F);
+        break;
+    case TWayIn::F3:
+        press(Qt::Key_F3);
+        break;
+    case TWayIn::ShiftF3:
+        press(Qt::SHIFT | Qt::Key_F3);
+        break;
+    case TWayIn::Next:
+        form.FindDialog()->NextButton->click();
+        break;
+    case TWayIn::CtrlG:
+        press(Qt::CTRL | Qt::Key_G);
+        break;
+    case TWayIn::CtrlP:
+        press(Qt::CTRL | Qt::Key_P);
+        break;
+    case TWayIn::Close:
+        form.close();
         break;
     }
+    return answer;
+}
+
+// Asks the window to load `name` the given way and returns once the window
+// has the request.
+inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
+{
+    const auto answer = AskThrough(form, way, {name, {}});
 }
 
 // The same, then waits until the load, and whatever it made wait, has run.
@@ -81,21 +194,3 @@ inline void RequestLoad(TForm1& form, TWayIn way, const QString& name)
     RequestLoad(form, way, name);
     return WaitUntilIdle(form);
 }
-
-// For a row's name.
-inline const char* WayInName(TWayIn way)
-{
-    switch (way) {
-    case TWayIn::Button:
-        return "button";
-    case TWayIn::OpenKey:
-        return "Open key";
-    case TWayIn::Drop:
-        return "drop";
-    case TWayIn::CommandLine:
-        return "command line";
-    }
-    return "";
-}
-
-constexpr TWayIn WaysIn[] = {TWayIn::Button, TWayIn::OpenKey, TWayIn::Drop, TWayIn::CommandLine};

@@ -160,6 +160,7 @@ public:
     explicit TMessageBoxes(std::function<void()> atEach = {})
         : watch_([this, atEach](QMessageBox* box) {
               LastText = box->text();
+              LastIcon = box->icon();
               if (atEach)
                   atEach();
               box->close();
@@ -169,6 +170,7 @@ public:
 
     int Shown() const { return watch_.Shown(); }
     QString LastText;
+    QMessageBox::Icon LastIcon = QMessageBox::NoIcon;
 
 private:
     TWhenShown<QMessageBox> watch_;

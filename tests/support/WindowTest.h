@@ -3,6 +3,7 @@
 // What every window test shares: its folder of files and its shown window,
 // made before each test function and gone after it, the one way a test
 // turns a path into a name, and the one way it loads a file.
+#include "Application.h"
 #include "Memo.h"
 #include "Unit1.h"
 #include "support/TempDir.h"
@@ -60,8 +61,11 @@ inline std::vector<TFailure> Failures()
 {
     return {
         {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Mémoire insuffisante.")},
-        {"box full", [] { throw std::length_error("box"); },
+        {"box full", [] { throw TBoxFull("box"); },
             QStringLiteral("Fichier trop grand pour être montré en entier.")},
+        // Only a box that would hold too much means a file too large.
+        {"length error elsewhere", [] { throw std::length_error("vector::reserve"); },
+            QStringLiteral("vector::reserve")},
         {"other exception", [] { throw std::runtime_error("Lecture interrompue"); },
             QStringLiteral("Lecture interrompue")},
         {"not an exception class", [] { throw 7; }, QStringLiteral("Erreur inconnue.")},

@@ -39,7 +39,7 @@ private slots:
     void LineLargerThanMemoryEndsTheLoadWithOneErrorBox_data()
     {
         QTest::addColumn<TWayIn>("way");
-        for (const TWayIn way : WaysIn)
+        for (const TWayIn way : LoadingWays)
             QTest::newRow(WayInName(way)) << way;
     }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,7 +21,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 using namespace std::string_literals;
 
@@ -167,6 +170,45 @@ private slots:
         QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
     }
 
+    // The whole new PDF takes the old one's place in one step: when that
+    // step fails, the old file is still whole and no part is left.
+    void PrintThatCannotReplaceTheOldFileKeepsIt()
+    {
+        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("kept.pdf"));
+        kit_.Dir->Write("kept.pdf", "what was there");
+        auto form = std::make_unique<TPdfForm>();
+        form->PdfFile = pdf;
+        form->ReplacePrinted = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+            throw std::filesystem::filesystem_error(
+                "rename", from, to, std::make_error_code(std::errc::permission_denied));
+        };
+        TPdfForm* shown = form.get();
+        QVERIFY(kit_.Use(std::move(form)));
+        QVERIFY(Load(*shown, kit_.Write("listing.cfg", Lines)));
+        const TMessageBoxes boxes;
+        QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*shown));
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'écrire « %1 ».").arg(pdf));
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("what was there"));
+        const QStringList left = QDir(Name(kit_.Dir->Path())).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
+    }
+
+    void PrintReplacesTheOldFile()
+    {
+        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("listing.pdf"));
+        kit_.Dir->Write("listing.pdf", "what was there");
+        QVERIFY(PrintToPdf(Lines, pdf) != nullptr);
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.readAll().startsWith("%PDF"));
+        const QStringList left = QDir(Name(kit_.Dir->Path())).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList({QStringLiteral("listing.cfg"), QStringLiteral("listing.pdf")}));
+    }
+
     void PrintThatCannotBeWrittenSaysSo()
     {
         const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("missing/listing.pdf"));
@@ -286,6 +328,68 @@ private slots:
         QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText,
             QStringLiteral("Les adresses ont été modifiées : rechargez le fichier (F5) pour y chercher."));
+        // Expected, as a search that finds nothing is, not a failure.
+        QCOMPARE(boxes.LastIcon, QMessageBox::Information);
+    }
+
+    // Ctrl+G offers the last text selected, and choosing its kind with a
+    // key keeps it so: what is typed next replaces it.
+    void GoToKindKeysKeepTheOfferedTextSelected_data()
+    {
+        QTest::addColumn<bool>("address"); // the kind chosen with its key
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("toBox");
+        QTest::addColumn<int>("toRow");
+        QTest::newRow("Alt+L") << false << "7"
+                               << "Memo1" << 6;
+        QTest::newRow("Alt+D") << true << "0003"
+                               << "Memo2" << 2;
+    }
+
+    void GoToKindKeysKeepTheOfferedTextSelected()
+    {
+        QFETCH(bool, address);
+        QFETCH(QString, typed);
+        QFETCH(QString, toBox);
+        QFETCH(int, toRow);
+        QVERIFY(Load(*kit_.Form, kit_.Write("places.cfg", Lines)));
+        CaretToRow(kit_.Form->findChild<TMemo*>(toBox), 0);
+        TMessageBoxes boxes;
+        // A first go to, to a line the file does not have, leaves "0200" to
+        // be offered again.
+        {
+            TWhenShown<TGoToDialog> first([](TGoToDialog* dialog) {
+                dialog->TextEdit->setText(QStringLiteral("0200"));
+                dialog->GoButton->click();
+            });
+            QTest::keyClick(kit_.Form.get(), Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+        }
+        QCOMPARE(boxes.Shown(), 1);
+        QVERIFY(Activate(*kit_.Form));
+        QString offered;
+        bool typedInTheField = false;
+        QString field;
+        TWhenShown<TGoToDialog> answer([&](TGoToDialog* dialog) {
+            if (!dialog->isActiveWindow())
+                return false;
+            offered = dialog->TextEdit->selectedText();
+            QTest::keyClick(QApplication::focusWidget(), address ? Qt::Key_D : Qt::Key_L, Qt::AltModifier);
+            // The button's click comes a moment after its key.
+            (void)QTest::qWaitFor([&] { return dialog->AddressButton->isChecked() == address; });
+            typedInTheField = QApplication::focusWidget() == dialog->TextEdit;
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            field = dialog->TextEdit->text();
+            QTest::keyClick(dialog->TextEdit, Qt::Key_Return);
+            return true;
+        });
+        QTest::keyClick(kit_.Form.get(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(offered, QStringLiteral("0200"));
+        QVERIFY(typedInTheField);
+        QCOMPARE(field, typed);
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(kit_.Form->findChild<TMemo*>(toBox)->CaretRow(), static_cast<std::size_t>(toRow));
     }
 
     void BoxesZoomTogether()

@@ -123,6 +123,8 @@ public:
     TRewrittenWhileLoadingForm(const TTempDir& dir, fs::path file) : dir_(dir), file_(std::move(file))
     {
         connect(&Follower(), &TFileFollower::Changed, this, [this] { ++Told; });
+        Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
+                     TReadProgress& progress) { ListFile(listing, fileName, progress); };
     }
 
     // Counted on the reading thread, and by the window.
@@ -130,9 +132,9 @@ public:
     std::atomic<int> Told = 0;
 
 protected:
-    void ListFile(TConfigListing& listing, const fs::path& fileName, TReadProgress& progress) override
+    void ListFile(TConfigListing& listing, const fs::path& fileName, TReadProgress& progress)
     {
-        TForm1::ListFile(listing, fileName, progress);
+        listing.ListFile(fileName, &progress);
         if (++Loads > 1)
             return;
         dir_.Write(file_.filename(), "0010 10\r\n");

@@ -17,18 +17,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,8 @@ public:
                 Fail();
             return TLongTaskTiming::TClock::now();
         };
+        Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
+                     TReadProgress& progress) { ListFile(listing, fileName, progress); };
     }
 
     std::atomic<int> Loads = 0;
@@ -79,82 +83,47 @@ protected:
         TForm1::Run(request);
     }
 
-    void ListFile(
-        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    void ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
     {
         ++Loads;
         if (LoadFails.exchange(false)) {
             listing.AddLine("12 3F");
             Fail();
         }
-        TForm1::ListFile(listing, fileName, progress);
+        listing.ListFile(fileName, &progress);
     }
 };
 
-enum class TTask {
-    LoadButton,
-    LoadOpenKey,
-    LoadDrop,
-    LoadCommandLine,
-    Reload,
-    Followed,
-    SearchDown,
-    SearchUp,
-    Print
+// The task under way, made as a user starts it.
+struct TTask {
+    const char* Name;
+    TWayIn Way;
 };
-enum class TArrival {
-    Button,
-    OpenKey,
-    Drop,
-    CommandLine,
-    F5,
-    Change,
-    SecondChange,
-    CtrlF,
-    F3,
-    ShiftF3,
-    Next,
-    CtrlG,
-    CtrlP,
-    Close
+constexpr TTask Tasks[] = {
+    {"load by the button", TWayIn::Button},
+    {"load by the Open key", TWayIn::OpenKey},
+    {"load by a drop", TWayIn::Drop},
+    {"load from the command line", TWayIn::CommandLine},
+    {"F5", TWayIn::F5},
+    {"reload of the followed file", TWayIn::Change},
+    {"search down", TWayIn::F3},
+    {"search up", TWayIn::ShiftF3},
+    {"print", TWayIn::CtrlP},
 };
+
+bool Loads(TWayIn task)
+{
+    return task <= TWayIn::CommandLine;
+}
+
+bool Searches(TWayIn task)
+{
+    return task == TWayIn::F3 || task == TWayIn::ShiftF3;
+}
+
 // What Memo1 ends with: the file as the task had it, the other file, the
 // shown file as rewritten once or twice, or nothing to check (closed).
 enum class TEnd { TaskFile, Other, Changed, ChangedAgain, Closed };
-
-struct TNamed {
-    const char* Name;
-    int Value;
-};
-
-constexpr TNamed Tasks[] = {
-    {"load by the button", static_cast<int>(TTask::LoadButton)},
-    {"load by the Open key", static_cast<int>(TTask::LoadOpenKey)},
-    {"load by a drop", static_cast<int>(TTask::LoadDrop)},
-    {"load from the command line", static_cast<int>(TTask::LoadCommandLine)},
-    {"F5", static_cast<int>(TTask::Reload)},
-    {"reload of the followed file", static_cast<int>(TTask::Followed)},
-    {"search down", static_cast<int>(TTask::SearchDown)},
-    {"search up", static_cast<int>(TTask::SearchUp)},
-    {"print", static_cast<int>(TTask::Print)},
-};
-
-constexpr TNamed Arrivals[] = {
-    {"the button", static_cast<int>(TArrival::Button)},
-    {"the Open key", static_cast<int>(TArrival::OpenKey)},
-    {"a drop", static_cast<int>(TArrival::Drop)},
-    {"the command line", static_cast<int>(TArrival::CommandLine)},
-    {"F5", static_cast<int>(TArrival::F5)},
-    {"a change of the file", static_cast<int>(TArrival::Change)},
-    {"a second change", static_cast<int>(TArrival::SecondChange)},
-    {"Ctrl+F", static_cast<int>(TArrival::CtrlF)},
-    {"F3", static_cast<int>(TArrival::F3)},
-    {"Shift+F3", static_cast<int>(TArrival::ShiftF3)},
-    {"Suivant", static_cast<int>(TArrival::Next)},
-    {"Ctrl+G", static_cast<int>(TArrival::CtrlG)},
-    {"Ctrl+P", static_cast<int>(TArrival::CtrlP)},
-    {"a close", static_cast<int>(TArrival::Close)},
-};
 
 struct TOutcome {
     TEnd End;
@@ -165,62 +134,81 @@ struct TOutcome {
 };
 
 // What the rule makes of each request during a load, a search or a print,
-// written out as a user sees it.
-TOutcome Expected(TTask task, TArrival arrival)
+// written out as a user sees it; `times` is how often it came.
+TOutcome Expected(TWayIn task, TWayIn arrival, int times)
 {
-    const bool search = task == TTask::SearchDown || task == TTask::SearchUp;
+    const bool search = Searches(task);
     TOutcome outcome = [&]() -> TOutcome {
         const int searchSaysNothing = search ? 1 : 0;
         switch (arrival) {
-        case TArrival::Button:
-        case TArrival::OpenKey:
+        case TWayIn::Button:
+        case TWayIn::OpenKey:
             // Waits: the dialog comes after the task.
             return {TEnd::Other, 1, searchSaysNothing, false};
-        case TArrival::Drop:
-        case TArrival::CommandLine:
+        case TWayIn::Drop:
+        case TWayIn::CommandLine:
             // Takes the task's place.
             return {TEnd::Other, 1, 0, false};
-        case TArrival::F5:
+        case TWayIn::F5:
             return {TEnd::TaskFile, 1, 0, false};
-        case TArrival::Change:
-            // Looked at once the task has ended.
-            return {TEnd::Changed, 1, searchSaysNothing, false};
-        case TArrival::SecondChange:
-            return {TEnd::ChangedAgain, 1, searchSaysNothing, false};
-        case TArrival::CtrlF:
+        case TWayIn::Change:
+            // Looked at once the task has ended, however often it came.
+            return {times > 1 ? TEnd::ChangedAgain : TEnd::Changed, 1, searchSaysNothing, false};
+        case TWayIn::CtrlF:
             return {TEnd::TaskFile, 0, searchSaysNothing, true};
-        case TArrival::F3:
-        case TArrival::ShiftF3:
+        case TWayIn::F3:
+        case TWayIn::ShiftF3:
             // After a load nothing has been searched yet, and F3 opens the dialog.
             return search ? TOutcome {TEnd::TaskFile, 0, 2, false} : TOutcome {TEnd::TaskFile, 0, 0, true};
-        case TArrival::Next:
+        case TWayIn::Next:
             return {TEnd::TaskFile, 0, searchSaysNothing + 1, false};
-        case TArrival::CtrlG:
+        case TWayIn::CtrlG:
             // Waits; the dialog, answered "Annuler", moves nothing.
             return {TEnd::TaskFile, 0, searchSaysNothing, false};
-        case TArrival::CtrlP:
+        case TWayIn::CtrlP:
             // Waits, and prints what the boxes then hold.
             return {TEnd::TaskFile, 0, searchSaysNothing, false, true};
-        case TArrival::Close:
+        case TWayIn::Close:
             return {TEnd::Closed, 0, 0, false};
         }
         return TOutcome {};
     }();
     // A print runs on unless a close or a load of a named file takes its place.
-    if (task == TTask::Print) {
-        outcome.Printed = arrival != TArrival::Drop && arrival != TArrival::CommandLine &&
-            arrival != TArrival::F5 && arrival != TArrival::Close;
+    if (task == TWayIn::CtrlP) {
+        outcome.Printed = arrival != TWayIn::Drop && arrival != TWayIn::CommandLine &&
+            arrival != TWayIn::F5 && arrival != TWayIn::Close;
     }
     return outcome;
 }
 
 const std::string Absent = "zz";
 
+// Handlers that Qt calls and the window guards.
+enum class THandler { ProgramCaret, Modification, FollowerTimer, Drop };
+
+// Drag data that fails the first time it is asked what it holds.
+class TFailingMimeData : public QMimeData {
+public:
+    bool hasFormat(const QString& mimeType) const override
+    {
+        if (std::exchange(armed_, false))
+            throw std::runtime_error("Erreur de test");
+        return QMimeData::hasFormat(mimeType);
+    }
+
+private:
+    mutable bool armed_ = true;
+};
+
+// Where a failure is made: in the request as it runs, on the load's
+// reading thread, or in a step of the task it started.
+enum class TPlace { Request, Reading, Step };
+
 } // namespace
 
-Q_DECLARE_METATYPE(TTask)
-Q_DECLARE_METATYPE(TArrival)
 Q_DECLARE_METATYPE(TEnd)
+Q_DECLARE_METATYPE(TPlace)
+Q_DECLARE_METATYPE(THandler)
 
 class TRequestsTest : public QObject {
     Q_OBJECT
@@ -253,99 +241,10 @@ private:
         QVERIFY(Activate(Form()));
     }
 
-    // Starts the task and returns with it under way: nothing has gone back
-    // to the event loop since.
-    void StartTask(TTask task, const QString& file, std::unique_ptr<TWhenShown<QFileDialog>>& answer)
+    // The way's input: the file to load, or the followed file rewritten.
+    TWayInput Input(const QString& file, const std::string& rewritten)
     {
-        switch (task) {
-        case TTask::LoadButton:
-            answer = WhenFileDialog(file);
-            Form().Button1Click();
-            answer.reset();
-            break;
-        case TTask::LoadOpenKey:
-            RequestLoad(Form(), TWayIn::OpenKey, file);
-            break;
-        case TTask::LoadDrop:
-            RequestLoad(Form(), TWayIn::Drop, file);
-            break;
-        case TTask::LoadCommandLine:
-            RequestLoad(Form(), TWayIn::CommandLine, file);
-            break;
-        case TTask::Reload:
-            Form().Reload();
-            break;
-        case TTask::Followed:
-            kit_.Dir->Write("a.cfg", Lines(50, "x"));
-            Form().Follower().CheckNow();
-            break;
-        case TTask::SearchDown:
-            Form().FindNext();
-            break;
-        case TTask::SearchUp:
-            Form().FindPrevious();
-            break;
-        case TTask::Print:
-            Form().Print();
-            break;
-        }
-    }
-
-    void Arrive(TArrival arrival, const QString& other, std::unique_ptr<TWhenShown<QFileDialog>>& answer)
-    {
-        switch (arrival) {
-        case TArrival::Button:
-            answer = WhenFileDialog(other);
-            Form().Button1->click();
-            break;
-        case TArrival::OpenKey:
-            answer = WhenFileDialog(other);
-            Form().Button1Click();
-            break;
-        case TArrival::Drop:
-            DropFile(Form().Memo2->viewport(), other);
-            QCoreApplication::sendPostedEvents(&Form(), QEvent::MetaCall);
-            break;
-        case TArrival::CommandLine:
-            Form().LoadFile(ToPath(other), other);
-            break;
-        case TArrival::F5:
-            Form().Reload();
-            break;
-        case TArrival::Change:
-            kit_.Dir->Write("a.cfg", "0030 30\r\n");
-            Form().Follower().CheckNow();
-            break;
-        case TArrival::SecondChange:
-            kit_.Dir->Write("a.cfg", "0030 30\r\n");
-            Form().Follower().CheckNow();
-            kit_.Dir->Write("a.cfg", "0031 31\r\n");
-            Form().Follower().CheckNow();
-            break;
-        case TArrival::CtrlF:
-            Form().ShowFind();
-            break;
-        case TArrival::F3:
-            Form().FindNext();
-            break;
-        case TArrival::ShiftF3:
-            Form().FindPrevious();
-            break;
-        case TArrival::Next:
-            Form().FindDialog()->NextButton->click();
-            break;
-        case TArrival::CtrlG:
-            goTo_ = std::make_unique<TWhenShown<TGoToDialog>>(
-                [](TGoToDialog* dialog) { dialog->CancelButton->click(); });
-            Form().ShowGoTo();
-            break;
-        case TArrival::CtrlP:
-            Form().Print();
-            break;
-        case TArrival::Close:
-            Form().close();
-            break;
-        }
+        return {file, [this, rewritten] { kit_.Dir->Write("a.cfg", rewritten); }};
     }
 
 private slots:
@@ -366,28 +265,31 @@ private slots:
     // were (none run twice, none lost), and the next request works.
     void RequestDuringATask_data()
     {
-        QTest::addColumn<TTask>("task");
-        QTest::addColumn<TArrival>("arrival");
+        QTest::addColumn<TWayIn>("task");
+        QTest::addColumn<TWayIn>("arrival");
+        QTest::addColumn<int>("times");
         QTest::addColumn<TEnd>("end");
         QTest::addColumn<int>("loadsAfter");
         QTest::addColumn<int>("notFound");
         QTest::addColumn<bool>("findShown");
         QTest::addColumn<bool>("printed");
-        for (const TNamed& task : Tasks) {
-            const auto kind = static_cast<TTask>(task.Value);
-            for (const TNamed& arrival : Arrivals) {
-                const TOutcome outcome = Expected(kind, static_cast<TArrival>(arrival.Value));
-                QTest::addRow("%s during %s", arrival.Name, task.Name)
-                    << kind << static_cast<TArrival>(arrival.Value) << outcome.End << outcome.LoadsAfter
-                    << outcome.NotFound << outcome.FindShown << outcome.Printed;
+        for (const TTask& task : Tasks) {
+            for (const TWay& way : Ways) {
+                for (int times = 1; times <= (way.Way == TWayIn::Change ? 2 : 1); ++times) {
+                    const TOutcome outcome = Expected(task.Way, way.Way, times);
+                    QTest::addRow("%s%s during %s", times > 1 ? "twice " : "", way.Name, task.Name)
+                        << task.Way << way.Way << times << outcome.End << outcome.LoadsAfter
+                        << outcome.NotFound << outcome.FindShown << outcome.Printed;
+                }
             }
         }
     }
 
     void RequestDuringATask()
     {
-        QFETCH(TTask, task);
-        QFETCH(TArrival, arrival);
+        QFETCH(TWayIn, task);
+        QFETCH(TWayIn, arrival);
+        QFETCH(int, times);
         QFETCH(TEnd, end);
         QFETCH(int, loadsAfter);
         QFETCH(int, notFound);
@@ -395,29 +297,33 @@ private slots:
         QFETCH(bool, printed);
         const QString file = kit_.Write("a.cfg", Lines(50));
         const QString other = kit_.Write("other.cfg", "20 01\r\n");
-        const bool loadTask = task <= TTask::LoadCommandLine;
-        const bool searchTask = task == TTask::SearchDown || task == TTask::SearchUp;
-        if (!loadTask)
+        if (!Loads(task))
             QVERIFY(Load(Form(), file));
         PrepareFind();
-        if (searchTask) {
+        if (Searches(task)) {
             SearchOnce();
             TMemo* memo = Form().Memo1;
             memo->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(
-                memo, task == TTask::SearchDown ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(memo, task == TWayIn::F3 ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
         }
         const int loadsBefore = Form().Loads;
         const TMessageBoxes boxes;
 
-        std::unique_ptr<TWhenShown<QFileDialog>> taskAnswer;
-        StartTask(task, file, taskAnswer);
+        // The task's dialog is answered at once; nothing goes back to the
+        // event loop between the task's start and the arrival.
+        {
+            const auto taskAnswer = AskThrough(Form(), task, Input(file, Lines(50, "x")));
+        }
         QVERIFY(Form().Busy());
+        if (arrival == TWayIn::CtrlG)
+            goTo_ = std::make_unique<TWhenShown<TGoToDialog>>(
+                [](TGoToDialog* dialog) { dialog->CancelButton->click(); });
         std::unique_ptr<TWhenShown<QFileDialog>> answer;
-        Arrive(arrival, other, answer);
+        for (int time = 1; time <= times; ++time)
+            answer = AskThrough(Form(), arrival, Input(other, time == 1 ? "0030 30\r\n" : "0031 31\r\n"));
         QVERIFY(WaitUntilIdle(Form()));
 
-        const bool taskLoads = !searchTask && task != TTask::Print;
+        const bool taskLoads = !Searches(task) && task != TWayIn::CtrlP;
         QCOMPARE(Form().Loads - loadsBefore, (taskLoads ? 1 : 0) + loadsAfter);
         QCOMPARE(boxes.Shown(), notFound);
         if (boxes.Shown() > 0)
@@ -430,7 +336,7 @@ private slots:
             QStringList());
         switch (end) {
         case TEnd::TaskFile: {
-            const QByteArray first = FirstLine(task == TTask::Followed ? "x" : "");
+            const QByteArray first = FirstLine(task == TWayIn::Change ? "x" : "");
             QCOMPARE(BoxText(Form().Memo1).left(first.size()), first);
             QCOMPARE(Form().Memo1->lines(), 51);
             break;
@@ -479,50 +385,123 @@ private slots:
         QCOMPARE(BoxText(Form().Memo1), QByteArray("0001 AA\n"));
     }
 
+    // A failure in a handler that Qt calls shows its box once the handler
+    // has returned, never from inside it (a modal box there would run an
+    // event loop in the middle of the editor's update); the box counts as
+    // busy, so that a request made while it is up waits; the window goes on.
+    void FailureInAHandlerShowsAfterIt_data()
+    {
+        QTest::addColumn<THandler>("handler");
+        QTest::newRow("caret moved by the program") << THandler::ProgramCaret;
+        QTest::newRow("a modification") << THandler::Modification;
+        QTest::newRow("the follower's timer") << THandler::FollowerTimer;
+        QTest::newRow("a drop") << THandler::Drop;
+    }
+
+    void FailureInAHandlerShowsAfterIt()
+    {
+        QFETCH(THandler, handler);
+        QVERIFY(Load(Form(), kit_.Write("a.cfg", Lines(50))));
+        Form().Follower().SetSettleTime(std::chrono::milliseconds(1));
+        const int loadsBefore = Form().Loads;
+        bool armed = true;
+        const auto fail = [&armed] {
+            if (std::exchange(armed, false))
+                throw std::runtime_error("Erreur de test");
+        };
+        bool busy = false;
+        std::optional<TDecision> reload;
+        const TMessageBoxes boxes([&] {
+            busy = Form().Busy();
+            reload = Form().Ask({TRequest::Reload});
+        });
+        TFailingMimeData dragged;
+        switch (handler) {
+        case THandler::ProgramCaret:
+            // Seen when the editor next updates.
+            connect(Form().Memo2, &TMemo::CaretMoved, &Form(), fail);
+            Form().Memo2->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, Form().Memo2->RowStart(3));
+            break;
+        case THandler::Modification:
+            connect(Form().Memo2, &TMemo::TextTyped, &Form(), fail);
+            Form().Memo2->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(Form().Memo2, "x");
+            QCOMPARE(boxes.Shown(), 0);
+            break;
+        case THandler::FollowerTimer:
+            connect(&Form().Follower(), &TFileFollower::Changed, &Form(), fail);
+            kit_.Dir->Write("a.cfg", "0030 30\r\n");
+            break;
+        case THandler::Drop:
+            dragged.setUrls({QUrl::fromLocalFile(kit_.Write("other.cfg", "20 01\r\n"))});
+            DragAndDrop(Form().Memo1->viewport(), dragged);
+            QCOMPARE(boxes.Shown(), 0);
+            break;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Shown(), 1, 20000);
+        QVERIFY(WaitUntilIdle(Form()));
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Erreur de test"));
+        QVERIFY(busy);
+        QCOMPARE(reload, std::optional<TDecision>(TDecision::Wait));
+        // The reload asked meanwhile ran once the box had gone.
+        QVERIFY(Form().Loads > loadsBefore);
+
+        QVERIFY(Activate(Form()));
+        QVERIFY(Load(Form(), kit_.Write("next.cfg", "40 04\r\n")));
+        QCOMPARE(BoxText(Form().Memo3), QByteArray("data = 04\n"));
+        QCOMPARE(boxes.Shown(), 1);
+    }
+
     // An exception in each way in, and inside each kind of task: one error
     // box that names it, the boxes keep what they held (what was listed
     // before a failed load), and the next request works.
     void ExceptionWhereARequestRuns_data()
     {
-        QTest::addColumn<QString>("where");
+        QTest::addColumn<TWayIn>("way");
+        QTest::addColumn<TPlace>("place");
         QTest::addColumn<TThrow>("fail");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("kept"); // Memo1 after the failure
         const QByteArray kept = "0000 00\n";
         const struct {
-            const char* name;
+            TWayIn way;
+            TPlace place;
             QByteArray kept;
         } places[] = {
-            {"the button", kept},
-            {"the Open key", kept},
-            {"a drop", kept},
-            {"the command line", kept},
-            {"F5", kept},
-            {"a change of the file", kept},
-            {"Ctrl+F", kept},
-            {"F3", kept},
-            {"Shift+F3", kept},
-            {"Suivant", kept},
-            {"Ctrl+G", kept},
-            {"Ctrl+P", kept},
-            {"reading a load", "12 3F\n"},
-            {"reading for F5", "12 3F\n"},
-            {"reading the followed file", "12 3F\n"},
-            {"a load's step", ""},
-            {"a search down's step", kept},
-            {"a search up's step", kept},
-            {"a print's step", kept},
+            {TWayIn::Button, TPlace::Request, kept},
+            {TWayIn::OpenKey, TPlace::Request, kept},
+            {TWayIn::Drop, TPlace::Request, kept},
+            {TWayIn::CommandLine, TPlace::Request, kept},
+            {TWayIn::F5, TPlace::Request, kept},
+            {TWayIn::Change, TPlace::Request, kept},
+            {TWayIn::CtrlF, TPlace::Request, kept},
+            {TWayIn::F3, TPlace::Request, kept},
+            {TWayIn::ShiftF3, TPlace::Request, kept},
+            {TWayIn::Next, TPlace::Request, kept},
+            {TWayIn::CtrlG, TPlace::Request, kept},
+            {TWayIn::CtrlP, TPlace::Request, kept},
+            {TWayIn::Button, TPlace::Reading, "12 3F\n"},
+            {TWayIn::F5, TPlace::Reading, "12 3F\n"},
+            {TWayIn::Change, TPlace::Reading, "12 3F\n"},
+            {TWayIn::CommandLine, TPlace::Step, ""},
+            {TWayIn::F3, TPlace::Step, kept},
+            {TWayIn::ShiftF3, TPlace::Step, kept},
+            {TWayIn::CtrlP, TPlace::Step, kept},
         };
+        const char* placeNames[] = {"", "reading for ", "a step of "};
         for (const auto& place : places) {
             for (const TFailure& failure : Failures())
-                QTest::addRow("%s, %s", place.name, failure.Name)
-                    << QString::fromLatin1(place.name) << failure.Throw << failure.Message << place.kept;
+                QTest::addRow(
+                    "%s%s, %s", placeNames[static_cast<int>(place.place)], WayInName(place.way), failure.Name)
+                    << place.way << place.place << failure.Throw << failure.Message << place.kept;
         }
     }
 
     void ExceptionWhereARequestRuns()
     {
-        QFETCH(QString, where);
+        QFETCH(TWayIn, way);
+        QFETCH(TPlace, place);
         QFETCH(TThrow, fail);
         QFETCH(QString, message);
         QFETCH(QByteArray, kept);
@@ -532,65 +511,21 @@ private slots:
         PrepareFind();
         SearchOnce();
         Form().Fail = fail;
-        const std::map<QString, TRequest::TKind> doors {
-            {"the button", TRequest::Open},
-            {"the Open key", TRequest::Open},
-            {"a drop", TRequest::LoadFile},
-            {"the command line", TRequest::LoadFile},
-            {"F5", TRequest::Reload},
-            {"a change of the file", TRequest::FileChanged},
-            {"Ctrl+F", TRequest::ShowFind},
-            {"F3", TRequest::FindNext},
-            {"Shift+F3", TRequest::FindPrevious},
-            {"Suivant", TRequest::Find},
-            {"Ctrl+G", TRequest::ShowGoTo},
-            {"Ctrl+P", TRequest::Print},
-        };
-        if (const auto door = doors.find(where); door != doors.end())
-            Form().RunFails = door->second;
-        else if (where.startsWith(QStringLiteral("reading")))
+        switch (place) {
+        case TPlace::Request:
+            Form().RunFails = WayOf(way).Request;
+            break;
+        case TPlace::Reading:
             Form().LoadFails = true;
+            break;
+        case TPlace::Step:
+            break;
+        }
         const TMessageBoxes boxes;
 
-        std::unique_ptr<TWhenShown<QFileDialog>> answer;
-        if (where == QStringLiteral("the button") || where == QStringLiteral("reading a load")) {
-            answer = WhenFileDialog(other);
-            QTest::mouseClick(Form().Button1, Qt::LeftButton);
-        } else if (where == QStringLiteral("the Open key"))
-            QTest::keySequence(&Form(), QKeySequence::Open);
-        else if (where == QStringLiteral("a drop")) {
-            DropFile(&Form(), other);
-            QCoreApplication::sendPostedEvents(&Form(), QEvent::MetaCall);
-        } else if (where == QStringLiteral("the command line"))
-            Form().LoadFile(ToPath(other), other);
-        else if (where == QStringLiteral("F5") || where == QStringLiteral("reading for F5"))
-            QTest::keyClick(&Form(), Qt::Key_F5);
-        else if (where == QStringLiteral("a change of the file") ||
-            where == QStringLiteral("reading the followed file")) {
-            kit_.Dir->Write("a.cfg", "0030 30\r\n");
-            Form().Follower().CheckNow();
-        } else if (where == QStringLiteral("Ctrl+F"))
-            QTest::keyClick(&Form(), Qt::Key_F, Qt::ControlModifier);
-        else if (where == QStringLiteral("F3"))
-            QTest::keyClick(&Form(), Qt::Key_F3);
-        else if (where == QStringLiteral("Shift+F3"))
-            QTest::keyClick(&Form(), Qt::Key_F3, Qt::ShiftModifier);
-        else if (where == QStringLiteral("Suivant"))
-            Form().FindDialog()->NextButton->click();
-        else if (where == QStringLiteral("Ctrl+G"))
-            QTest::keyClick(&Form(), Qt::Key_G, Qt::ControlModifier);
-        else if (where == QStringLiteral("Ctrl+P"))
-            QTest::keyClick(&Form(), Qt::Key_P, Qt::ControlModifier);
-        else if (where == QStringLiteral("a print's step")) {
-            Form().Print();
+        auto answer = AskThrough(Form(), way, Input(other, "0030 30\r\n"));
+        if (place == TPlace::Step)
             Form().ClockFails = true;
-        } else if (where == QStringLiteral("a load's step")) {
-            Form().LoadFile(ToPath(other), other);
-            Form().ClockFails = true;
-        } else {
-            (where == QStringLiteral("a search down's step") ? Form().FindNext() : Form().FindPrevious());
-            Form().ClockFails = true;
-        }
         QVERIFY(WaitUntilIdle(Form()));
         answer.reset();
 

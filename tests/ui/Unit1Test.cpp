@@ -111,14 +111,15 @@ public:
     TFailingForm(std::filesystem::path failing, TThrow fail)
         : failing_(std::move(failing)), fail_(std::move(fail))
     {
+        Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
+                     TReadProgress& progress) { ListFile(listing, fileName, progress); };
     }
 
 protected:
-    void ListFile(
-        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    void ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
     {
         if (fileName != failing_) {
-            TForm1::ListFile(listing, fileName, progress);
+            listing.ListFile(fileName, &progress);
             return;
         }
         listing.AddLine("12 3F");
@@ -155,12 +156,17 @@ private:
 
 class TPacedForm : public TForm1 {
 public:
+    TPacedForm()
+    {
+        Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
+                     TReadProgress& progress) { ListFile(listing, fileName, progress); };
+    }
+
     // The bytes read when the load was stopped, if it was.
     std::optional<std::uint64_t> StoppedAt;
 
 protected:
-    void ListFile(
-        TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) override
+    void ListFile(TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)
     {
         StoppedAt.reset();
         TPacedProgress paced(progress, StoppedAt);
@@ -172,10 +178,16 @@ protected:
 // seen its progress dialog, and then fails.
 class TFailingWithProgressForm : public TForm1 {
 public:
+    TFailingWithProgressForm()
+    {
+        Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
+                     TReadProgress& progress) { ListFile(listing, fileName, progress); };
+    }
+
     std::atomic<bool> DialogSeen {false};
 
 protected:
-    void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress& progress) override
+    void ListFile(TConfigListing& listing, const std::filesystem::path&, TReadProgress& progress)
     {
         listing.AddLine("12 3F");
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -873,7 +885,7 @@ private slots:
         QTest::addColumn<TWayIn>("way");
         QTest::addColumn<TThrow>("fail");
         QTest::addColumn<QString>("message");
-        for (const TWayIn way : WaysIn) {
+        for (const TWayIn way : LoadingWays) {
             for (const TFailure& failure : Failures())
                 QTest::addRow("%s, %s", WayInName(way), failure.Name)
                     << way << failure.Throw << failure.Message;
