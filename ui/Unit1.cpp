@@ -351,8 +351,8 @@ void TForm1::StartPrint()
     printer->setDocName(QFileInfo(shownName_).fileName());
     if (!ChoosePrinter(*printer))
         return;
-    Begin(std::make_unique<TPrintTask>(
-              *this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer), shownName_, ReplacePrinted),
+    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer),
+              shownName_, ReplacePrinted),
         {});
 }
 
