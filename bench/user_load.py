@@ -15,8 +15,10 @@ file generated as window_bench does:
   - a screen reader: the AT-SPI bus on and a client connected that, as a
     screen reader does, listens to focus, caret and text events and reads
     the caret's line at each of them.
+And, with no tool, the close: the 100 MB file named on the command line,
+Alt+F4 once its progress shows, timed until the program has ended.
 
-    bench/user_load.py [--rounds N] [--only plain|reader] [--lines N,...] NAME=PROGRAM...
+    bench/user_load.py [--rounds N] [--only plain|close|reader] [--lines N,...] NAME=PROGRAM...
 
 Medians of the rounds, then each program's ratio to the first one. Run by
 hand: it takes minutes, and the machine should be otherwise quiet.
@@ -154,6 +156,25 @@ def one_load(program, path):
             process.wait()
 
 
+def one_close(program, path):
+    """Seconds from Alt+F4, while a load of `path` shows its progress, until the program has ended."""
+    process = subprocess.Popen([program, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # The progress dialog is the program's second window on the screen.
+        wait_for(lambda: len(xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()) >= 2, 60,
+                 "the progress dialog")
+        window = xdotool("search", "--pid", str(process.pid), "--name", "^Form1$").split()[0]
+        xdotool("windowactivate", "--sync", window)
+        start = time.monotonic()
+        xdotool("key", "--clearmodifiers", "alt+F4")
+        process.wait(120)
+        return time.monotonic() - start
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 READER_CLIENT = r"""
 import pyatspi, sys
 
@@ -231,6 +252,21 @@ def inside(arguments):
         if arguments.only in (None, "plain"):
             os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
             report("No assistive tool", programs, files, measure(programs, files, arguments.rounds, "plain"))
+        if arguments.only in (None, "close"):
+            huge = next((path for label, path in files if label.startswith("100 MB")), files[-1][1])
+            results = {}
+            for round_number in range(arguments.rounds):
+                for name, program in programs if round_number % 2 == 0 else programs[::-1]:
+                    seconds = one_close(program, huge)
+                    results.setdefault(name, []).append(seconds)
+                    print(f"  close, round {round_number + 1}, {name}: {seconds:.3f} s", file=sys.stderr, flush=True)
+            print(f"\nAlt+F4 during the load of {os.path.basename(huge)}, until the program has ended: "
+                  f"medians of {arguments.rounds} runs")
+            print("| build | time |")
+            print("|---|---|")
+            for name, _ in programs:
+                print(f"| {name} | {statistics.median(results[name]):.3f} s |")
+            sys.stdout.flush()
         if arguments.only in (None, "reader"):
             # A session bus of its own, the accessibility bus on, and the client listening.
             command = [sys.executable, os.path.abspath(__file__), "--reader-session", "--rounds",
@@ -268,7 +304,7 @@ def reader_session(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", choices=("plain", "reader"))
+    parser.add_argument("--only", choices=("plain", "close", "reader"))
     parser.add_argument("--lines", type=lambda text: [int(n) for n in text.split(",")], default=[1_000_000, 0],
                         help="lines of each file; 0 for the 100 MB file (default 1000000,0)")
     parser.add_argument("--reader-session", action="store_true", help=argparse.SUPPRESS)
