@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ConfigListing.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The entries of a configuration file's text as the listing makes them: CR
+// or CR LF ends a line, a lone LF is a character, SUB ends the data, the end
+// marker is left out, and a line is split at its first space into its
+// address and its data (a line without one is both); a line whose address
+// is empty is no entry. Views into the text, which must outlive them.
+struct TConfigEntry {
+    std::string_view Address;
+    std::string_view Data;
+    std::size_t Line; // in the file, from 1, the end markers counted
+};
+
+// One difference between two files' entries. The k-th occurrence of an
+// address in one file is paired with its k-th occurrence in the other: a
+// pair is the same or changed; an occurrence without a partner is only in
+// the old file (removed) or only in the new one (added).
+struct TConfigDifference {
+    enum TKind { Changed, Removed, Added };
+    TKind Kind;
+    std::string_view Address;
+    std::string_view OldData; // empty when added
+    std::string_view NewData; // empty when removed
+    std::size_t OldLine; // 0 when added
+    std::size_t NewLine; // 0 when removed
+};
+
+// The entries of a file's whole text, one at a time, in order.
+class TConfigEntryCursor {
+public:
+    explicit TConfigEntryCursor(std::string_view text);
+    // The next entry; false at the end.
+    bool Next(TConfigEntry& entry);
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 0;
+};
+
+// The differences between the entries of two files' whole text, sorted by
+// address (byte order), then by occurrence. Views into the two texts.
+// Both are walked side by side: entries that pair up as they come (the
+// usual case of two versions of one configuration) are compared at once,
+// and only those still waiting for a partner are kept aside.
+std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::string_view newText);
+
+// A difference as one line of text, fields separated by TAB, ended by LF:
+//   ~ ADDRESS OLD NEW,  - ADDRESS OLD,  + ADDRESS NEW
+// with bytes made readable in a terminal: backslash, TAB and LF as \\, \t
+// and \n; other bytes below 0x20, and 0x7F, as \xHH; bytes from 0x80 as the
+// Windows-1252 character in UTF-8, its five undefined bytes as \xHH.
+void AppendDifferenceLine(std::string& out, const TConfigDifference& difference);
+
+// Reads a whole file into `text`, as the listing would read it (a regular
+// file only). Unlike the listing, which shows a file it cannot read as
+// empty, says so: false, with the reason in `reason`. A comparison must
+// never take a file it could not read for one without entries.
+bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text, std::string& reason);

@@ -1,0 +1,231 @@
+// Comparing two configurations by address: pairs of small files, a random
+// test against a model built on the listing's own reading, and reading a
+// whole file that may not be there.
+#include "ConfigDiff.h"
+
+#include "support/MemorySource.h"
+#include "support/TempDir.h"
+#include "support/VectorList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Compared(const std::string& oldText, const std::string& newText)
+{
+    std::string out;
+    for (const TConfigDifference& difference : CompareConfigs(oldText, newText))
+        AppendDifferenceLine(out, difference);
+    return out;
+}
+
+struct TPair {
+    const char* Name;
+    std::string Old;
+    std::string New;
+    std::string Differences;
+};
+
+class TComparePairs : public testing::TestWithParam<TPair> { };
+
+TEST_P(TComparePairs, Differences)
+{
+    const TPair& pair = GetParam();
+    EXPECT_EQ(Compared(pair.Old, pair.New), pair.Differences);
+}
+
+const std::string Marker = std::string(EndMarker);
+
+INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
+    testing::Values(TPair {"Same", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", ""},
+        TPair {"ItselfWithEveryKindOfLine",
+            "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n" + Marker + "\r\n0003 after\r\nABC\r\n",
+            "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n" + Marker + "\r\n0003 after\r\nABC\r\n", ""},
+        TPair {"ChangedData", "12 3F\r\n13 40\r\n", "12 3F\r\n13 41\r\n", "~\t13\t40\t41\n"},
+        TPair {"AnInsertedLineShiftsNothing", "1 a\r\n2 b\r\n3 c\r\n", "0 z\r\n1 a\r\n2 b\r\n3 c\r\n",
+            "+\t0\tz\n"},
+        TPair {"ARemovedLine", "1 a\r\n2 b\r\n3 c\r\n", "1 a\r\n3 c\r\n", "-\t2\tb\n"},
+        TPair {"RepeatedAddressesPairInOrder", "12 A\r\n12 B\r\n", "12 A\r\n12 C\r\n12 D\r\n",
+            "~\t12\tB\tC\n+\t12\tD\n"},
+        TPair {"ExtraOccurrencesAfterThePairs", "12 a\r\n12 b\r\n12 c\r\n", "12 x\r\n",
+            "~\t12\ta\tx\n-\t12\tb\n-\t12\tc\n"},
+        TPair {"MovedLinesPairByAddress", "1 a\r\n2 b\r\n3 c\r\n", "3 c\r\n2 b\r\n1 a\r\n", ""},
+        TPair {"AddressHoldingAnLf", "00\n05 D\r\n", "00\n05 E\r\n", "~\t00\\n05\tD\tE\n"},
+        TPair {"LineWithoutASpaceIsItsOwnAddress", "ABC\r\nABD\r\n", "ABD\r\nABE\r\n",
+            "-\tABC\tABC\n+\tABE\tABE\n"},
+        TPair {"EmptyDataIsData", "12 \r\n", "12 x\r\n", "~\t12\t\tx\n"},
+        TPair {"TheMarkerMakesNoDifference", "1 a\r\n" + Marker + "\r\n2 b\r\n", "1 a\r\n2 b\r\n", ""},
+        TPair {"SubEndsTheData",
+            "1 a\r\n\x1a"
+            "2 b\r\n",
+            "1 a\r\n", ""},
+        TPair {"EmptyAddressIsNoEntry", " x\r\n\r\n1 a\r\n", "1 a\r\n", ""},
+        TPair {"CrAgainstCrLf", "1 a\r2 b\r", "1 a\r\n2 b\r\n", ""},
+        TPair {"LastLineWithoutItsEnd", "1 a\r\n2 b", "1 a\r\n2 b\r\n", ""}, TPair {"BothEmpty", "", "", ""},
+        TPair {"OldEmpty", "", "2 b\r\n1 a\r\n", "+\t1\ta\n+\t2\tb\n"},
+        TPair {"NewEmpty", "1 a\r\n", "", "-\t1\ta\n"},
+        TPair {"ByteOrderOfAddresses", "z 1\r\n\xE9 1\r\nZ 1\r\n", "", "-\tZ\t1\n-\tz\t1\n-\t\xC3\xA9\t1\n"},
+        TPair {"ShorterAddressFirst", "12 a\r\n1 a\r\n120 a\r\n", "", "-\t1\ta\n-\t12\ta\n-\t120\ta\n"},
+        TPair {"BytesReadInATerminal", "1 a\tb\\c\x01\x7F\r\n", "1 \x80\x81\x8D\x8F\x90\x9D\xE9\xFF\0\r\n"s,
+            "~\t1\ta\\tb\\\\c\\x01\\x7F\t\xE2\x82\xAC\\x81\\x8D\\x8F\\x90\\x9D\xC3\xA9\xC3\xBF\\x00\n"}),
+    [](const testing::TestParamInfo<TPair>& info) { return std::string(info.param.Name); });
+
+TEST(ConfigDiff, LinesOfTheDifferences)
+{
+    const std::string oldText = "1 a\r\n" + Marker + "\r\n2 b\r\n3 c\r\n";
+    const std::string newText = "0 z\r\n1 a\r\n2 x\r\n";
+    const auto differences = CompareConfigs(oldText, newText);
+    ASSERT_EQ(differences.size(), 3U);
+    EXPECT_EQ(differences[0].Kind, TConfigDifference::Added);
+    EXPECT_EQ(differences[0].OldLine, 0U);
+    EXPECT_EQ(differences[0].NewLine, 1U);
+    EXPECT_EQ(differences[1].Kind, TConfigDifference::Changed);
+    EXPECT_EQ(differences[1].OldLine, 3U);
+    EXPECT_EQ(differences[1].NewLine, 3U);
+    EXPECT_EQ(differences[2].Kind, TConfigDifference::Removed);
+    EXPECT_EQ(differences[2].OldLine, 4U);
+    EXPECT_EQ(differences[2].NewLine, 0U);
+}
+
+// The model: the entries as the listing itself lists them, paired by
+// gathering each address's data in order, with no cleverness.
+std::map<std::string, std::vector<std::string>> ModelEntries(const std::string& text)
+{
+    TVectorListing listing;
+    TLineReader reader;
+    reader.OpenSource(std::make_unique<TMemorySource>(text, 7));
+    listing.Listing.ListLines(reader);
+    std::map<std::string, std::vector<std::string>> entries;
+    for (std::size_t i = 0; i < listing.Address.Lines.size(); ++i)
+        entries[listing.Address.Lines[i].substr(AddressPrefix.size())].push_back(
+            listing.Data.Lines[i].substr(DataPrefix.size()));
+    return entries;
+}
+
+std::string ModelCompared(const std::string& oldText, const std::string& newText)
+{
+    const auto before = ModelEntries(oldText);
+    const auto after = ModelEntries(newText);
+    std::map<std::string, int> addresses;
+    for (const auto& [address, data] : before)
+        addresses[address];
+    for (const auto& [address, data] : after)
+        addresses[address];
+    std::string out;
+    const std::vector<std::string> none;
+    for (const auto& [address, unused] : addresses) {
+        const auto found = before.find(address);
+        const auto& old = found == before.end() ? none : found->second;
+        const auto foundNew = after.find(address);
+        const auto& now = foundNew == after.end() ? none : foundNew->second;
+        for (std::size_t k = 0; k < std::max(old.size(), now.size()); ++k) {
+            if (k < old.size() && k < now.size()) {
+                if (old[k] != now[k])
+                    AppendDifferenceLine(out, {TConfigDifference::Changed, address, old[k], now[k], 1, 1});
+            } else if (k < old.size()) {
+                AppendDifferenceLine(out, {TConfigDifference::Removed, address, old[k], {}, 1, 0});
+            } else {
+                AppendDifferenceLine(out, {TConfigDifference::Added, address, {}, now[k], 0, 1});
+            }
+        }
+    }
+    return out;
+}
+
+// A random file of short lines from few addresses, so that they repeat,
+// with every kind of byte the reading treats apart; and a second version of
+// it with lines changed, removed, added and moved.
+std::string RandomFile(std::mt19937& random)
+{
+    static const std::vector<std::string> pieces {"1", "2", "12", "A", "A B", " ", "", "x\ny", "\t", "\\",
+        "\xE9", "\x81", std::string(1, '\0'), "\x1a", Marker};
+    static const std::vector<std::string> ends {"\r\n", "\r", "\n"};
+    std::string text;
+    const int lines = std::uniform_int_distribution<int>(0, 30)(random);
+    for (int line = 0; line < lines; ++line) {
+        const int parts = std::uniform_int_distribution<int>(0, 3)(random);
+        for (int part = 0; part < parts; ++part) {
+            // SUB, which ends the data, is rare, so that most files go on.
+            std::size_t piece = std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random);
+            if (pieces[piece] == "\x1a" && random() % 8 != 0)
+                piece = 0;
+            text += pieces[piece];
+        }
+        text += ends[std::uniform_int_distribution<std::size_t>(0, ends.size() - 1)(random)];
+    }
+    return text;
+}
+
+std::string Edited(const std::string& text, std::mt19937& random)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\r', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    const int edits = std::uniform_int_distribution<int>(0, 6)(random);
+    for (int edit = 0; edit < edits && !lines.empty(); ++edit) {
+        const std::size_t line = std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random);
+        switch (random() % 4) {
+        case 0:
+            lines[line] += "z";
+            break;
+        case 1:
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line));
+            break;
+        case 2:
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(line), "2 new");
+            break;
+        default:
+            std::swap(lines[line], lines[lines.size() - 1 - line]);
+            break;
+        }
+    }
+    std::string edited;
+    for (const std::string& line : lines)
+        edited += line + (random() % 2 == 0 ? "\r\n" : "\r");
+    return edited;
+}
+
+TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string oldText = RandomFile(random);
+        const std::string newText = round % 3 == 0 ? RandomFile(random) : Edited(oldText, random);
+        ASSERT_EQ(Compared(oldText, newText), ModelCompared(oldText, newText))
+            << "round " << round << "\nold: " << testing::PrintToString(oldText)
+            << "\nnew: " << testing::PrintToString(newText);
+    }
+}
+
+TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
+{
+    const TTempDir dir;
+    std::string text;
+    std::string reason;
+    const std::string bytes = "1 a\r\n"s + std::string(1, '\0') + "\x1a tail";
+    dir.Write("a.cfg", bytes);
+    ASSERT_TRUE(ReadWholeFile(dir.Path() / "a.cfg", text, reason));
+    EXPECT_EQ(text, bytes);
+    dir.Write("empty.cfg", "");
+    ASSERT_TRUE(ReadWholeFile(dir.Path() / "empty.cfg", text, reason));
+    EXPECT_EQ(text, "");
+
+    EXPECT_FALSE(ReadWholeFile(dir.Path() / "missing.cfg", text, reason));
+    EXPECT_EQ(reason, "no such file");
+    EXPECT_FALSE(ReadWholeFile(dir.Path(), text, reason));
+    EXPECT_EQ(reason, "a folder, not a file");
+}
+
+} // namespace
