@@ -1,11 +1,15 @@
 #include "CommandLine.h"
 
+#include "ConfigDiff.h"
 #include "OpenDialog.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 // The name exactly as the system gave it. The decoded argument is matched
@@ -36,20 +40,38 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         "F3 and Shift+F3 next and previous match, Ctrl+G go to a line or an address,\n"
         "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes.\n"
         "The shown file is followed: it is loaded again when it changes on disk, unless\n"
-        "text has been typed into a box."));
+        "text has been typed into a box.\n"
+        "\n"
+        "cfgview --diff OLD NEW compares two files by address, without a window: the k-th\n"
+        "occurrence of an address in one is paired with its k-th in the other. One line per\n"
+        "difference on standard output, sorted by address, fields separated by a TAB:\n"
+        "  ~ ADDRESS OLD-DATA NEW-DATA   changed\n"
+        "  - ADDRESS OLD-DATA            only in OLD\n"
+        "  + ADDRESS NEW-DATA            only in NEW\n"
+        "Backslash, TAB and LF show as \\\\, \\t and \\n, other control bytes as \\xHH, bytes\n"
+        "from 0x80 as Windows-1252 characters in UTF-8. Exit status: 0 no difference,\n"
+        "1 differences, 2 trouble (a file that cannot be read is never taken for an empty one)."));
     const QCommandLineOption help(
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version(
         {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption diff(QStringLiteral("diff"),
+        QStringLiteral("Compares OLD with NEW by address and writes their differences (see below)."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(diff);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
 
     const QString program = QStringLiteral("cfgview");
-    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
-        const QString error =
-            parser.errorText().isEmpty() ? QStringLiteral("Only one file can be given.") : parser.errorText();
+    const bool parsed = parser.parse(arguments);
+    const bool comparing = parsed && parser.isSet(diff) && !parser.isSet(help) && !parser.isSet(version);
+    const qsizetype files = parsed ? parser.positionalArguments().size() : 0;
+    if (!parsed || (comparing ? files != 2 : files > 1)) {
+        QString error = parser.errorText();
+        if (error.isEmpty())
+            error = comparing ? QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.")
+                              : QStringLiteral("Only one file can be given.");
         output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
         ExitCode = 2;
         return;
@@ -62,6 +84,13 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     if (parser.isSet(version)) {
         output_ = program + QLatin1Char(' ') + QStringLiteral(CFGVIEW_VERSION) + QLatin1Char('\n');
         ExitCode = 0;
+        return;
+    }
+    if (comparing) {
+        const QString oldName = parser.positionalArguments().at(0);
+        const QString newName = parser.positionalArguments().at(1);
+        Diff = TDiff {argv != nullptr ? RawPath(oldName, argc, argv) : ToPath(oldName), oldName,
+            argv != nullptr ? RawPath(newName, argc, argv) : ToPath(newName), newName};
         return;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -80,4 +109,40 @@ void TCommandLine::Report() const
     std::FILE* stream = ExitCode.value_or(0) != 0 ? stderr : stdout;
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
     std::fflush(stream);
+}
+
+int TCommandLine::RunDiff() const
+{
+    if (!Diff)
+        return 2;
+    std::string oldText;
+    std::string newText;
+    std::string reason;
+    for (const auto& [file, name, text] :
+        {std::tie(Diff->Old, Diff->OldName, oldText), std::tie(Diff->New, Diff->NewName, newText)}) {
+        if (!ReadWholeFile(file, text, reason)) {
+            const QByteArray said =
+                QStringLiteral("cfgview: %1: %2\n").arg(name, QString::fromStdString(reason)).toLocal8Bit();
+            std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
+            std::fflush(stderr);
+            return 2;
+        }
+    }
+    const std::vector<TConfigDifference> differences = CompareConfigs(oldText, newText);
+    // Written a mebibyte at a time, so that the text of many differences is
+    // never held whole beside the two files.
+    std::string out;
+    bool written = true;
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+        AppendDifferenceLine(out, differences[i]);
+        if (out.size() >= (1U << 20) || i + 1 == differences.size()) {
+            written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+            out.clear();
+        }
+    }
+    if (std::fflush(stdout) != 0 || !written) {
+        std::fputs("cfgview: cannot write the differences\n", stderr);
+        return 2;
+    }
+    return differences.empty() ? 0 : 1;
 }

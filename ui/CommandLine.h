@@ -7,8 +7,9 @@
 #include <optional>
 
 // What the program was asked on its command line: `cfgview [FILE]`, with
-// -h/--help and -v/--version. Help and version are answered on standard
-// output; an unknown option or a second file, on standard error.
+// -h/--help and -v/--version, or `cfgview --diff OLD NEW`. Help and version
+// are answered on standard output; an unknown option or a second file, on
+// standard error.
 class TCommandLine {
 public:
     // `arguments` as the application decoded them; `argv`, where given, the
@@ -20,6 +21,19 @@ public:
     // Report has printed what was asked.
     std::optional<int> ExitCode;
     void Report() const;
+
+    // --diff: the two files to compare, with how their names were given.
+    struct TDiff {
+        std::filesystem::path Old;
+        QString OldName;
+        std::filesystem::path New;
+        QString NewName;
+    };
+    std::optional<TDiff> Diff;
+    // Compares the two files of --diff without a window and writes their
+    // differences to standard output; returns the exit status: 0 for none,
+    // 1 for some, 2 when a file cannot be read.
+    int RunDiff() const;
 
     // The file to load at start, if one was named.
     std::optional<std::filesystem::path> FileName;

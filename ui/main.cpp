@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "HugePages.h"
 #include "Unit1.h"
 
@@ -9,10 +10,21 @@ int main(int argc, char** argv)
         // Help and the version need no display, which the window's
         // application object does, nor the restart.
         const QCoreApplication plain(argc, argv);
-        const TCommandLine early(QCoreApplication::arguments());
+        const TCommandLine early(QCoreApplication::arguments(), argc, argv);
         if (early.ExitCode == 0) {
+            UseParentConsole();
             early.Report();
             return 0;
+        }
+        // A comparison, and what is wrong with one asked for, need no window.
+        if (early.Diff ||
+            (early.ExitCode && QCoreApplication::arguments().contains(QStringLiteral("--diff")))) {
+            UseParentConsole();
+            if (early.ExitCode) {
+                early.Report();
+                return *early.ExitCode;
+            }
+            return early.RunDiff();
         }
     }
     StartWithHugePages(argv);

@@ -51,6 +51,48 @@ expect 0 out "cfgview $version" --version
 expect 0 out "cfgview $version" -v
 expect 0 out "[FILE]" --help
 expect 0 out "[FILE]" -h
+expect 0 out "cfgview --diff OLD NEW" --help
+
+# --diff, with no display either: the differences by address as exact
+# bytes, the exit status, and trouble said on standard error with nothing
+# on standard output. Names relative to the scratch folder, which Wine
+# takes as they are.
+diff_expect() {
+  local status=$1 expected=$2
+  shift 2
+  local actual=0
+  (cd "$scratch" && "${program[@]}" --diff "$@" >"$scratch/out" 2>"$scratch/err" </dev/null) || actual=$?
+  if [ "$actual" -ne "$status" ]; then
+    fail "cfgview --diff $*: exit status $actual, expected $status"
+    cat "$scratch/err"
+  elif [ "$status" -eq 2 ] && { [ -s "$scratch/out" ] || ! grep -qF -- "$expected" "$scratch/err"; }; then
+    fail "cfgview --diff $*: trouble not said as '$expected' on standard error alone:"
+    cat "$scratch/out" "$scratch/err"
+  elif [ "$status" -ne 2 ] && ! cmp -s "$expected" "$scratch/out"; then
+    fail "cfgview --diff $*: standard output differs from $(basename "$expected"):"
+    od -c "$scratch/out" | head -n 20
+  else
+    echo "ok: cfgview --diff $*"
+  fi
+}
+# Moved, changed, removed and added entries, an address thrice, the end
+# marker on one side only, CR against CR LF, and bytes to escape: a TAB, a
+# backslash, a control byte, and bytes past ASCII (é, €).
+printf '12 3F\r\n13 40\r\n14 \351\t\\\r\n12 A\r\n12 B\r\nFin du fichier  pour Quartz = 10 MHZ\r\n' \
+  >"$scratch/old.cfg"
+printf '13 41\r12 3F\r15 x\001\2004\r12 A\r' >"$scratch/new.cfg"
+printf '' >"$scratch/empty.cfg"
+printf -- '-\t12\tB\n~\t13\t40\t41\n-\t14\t\303\251\\t\\\\\n+\t15\tx\\x01\342\202\2544\n' >"$scratch/old-new.txt"
+printf -- '-\t12\t3F\n-\t12\tA\n-\t12\tB\n-\t13\t40\n-\t14\t\303\251\\t\\\\\n' >"$scratch/old-empty.txt"
+diff_expect 1 "$scratch/old-new.txt" old.cfg new.cfg
+diff_expect 0 "$scratch/empty.cfg" old.cfg old.cfg
+diff_expect 1 "$scratch/old-empty.txt" old.cfg empty.cfg
+diff_expect 2 "missing.cfg: no such file" old.cfg missing.cfg
+diff_expect 2 "missing.cfg: no such file" missing.cfg old.cfg
+mkdir -p "$scratch/folder.cfg"
+diff_expect 2 "folder.cfg: a folder, not a file" folder.cfg old.cfg
+diff_expect 2 "--diff compares two files" old.cfg
+diff_expect 2 "--diff compares two files" old.cfg new.cfg empty.cfg
 export DISPLAY=$display
 expect 2 err "Unknown option 'no-such-option'" --no-such-option
 expect 2 err "Unknown option 'dash.cfg'" -dash.cfg
