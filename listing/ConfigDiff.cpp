@@ -14,7 +14,7 @@ namespace {
 // address's in the order they came: a list through a pool of slots.
 class TWaiting {
 public:
-    bool Empty() const { return count_ == 0; }
+    bool Has(std::string_view address) const { return count_ > 0 && queues_.find(address) != queues_.end(); }
 
     void Add(const TConfigEntry& entry)
     {
@@ -179,30 +179,41 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
     TConfigEntry partner {};
     bool oldMore = oldCursor.Next(before);
     bool newMore = newCursor.Next(after);
-    while (oldMore || newMore) {
-        // Side by side, as two versions of a file mostly are: nothing waits,
-        // and the two entries are the same address's next occurrences.
-        if (oldMore && newMore && oldWaiting.Empty() && newWaiting.Empty() &&
-            before.Address == after.Address) {
+    while (oldMore && newMore) {
+        // Side by side, as two versions of a file mostly are: the two
+        // entries are the same address's next occurrences, unless an
+        // earlier one of that address waits on either side.
+        if (before.Address == after.Address && !oldWaiting.Has(after.Address) &&
+            !newWaiting.Has(before.Address)) {
             pair(before, after);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
-            continue;
-        }
-        if (oldMore) {
-            if (newWaiting.TakeFirst(before.Address, partner))
-                pair(before, partner);
-            else
-                oldWaiting.Add(before);
+        } else if (oldWaiting.TakeFirst(after.Address, partner)) {
+            // The new file is behind: it catches up one entry at a time.
+            pair(partner, after);
+            newMore = newCursor.Next(after);
+        } else if (newWaiting.TakeFirst(before.Address, partner)) {
+            pair(before, partner);
             oldMore = oldCursor.Next(before);
-        }
-        if (newMore) {
-            if (oldWaiting.TakeFirst(after.Address, partner))
-                pair(partner, after);
-            else
-                newWaiting.Add(after);
+        } else {
+            // An entry of each that the other has not had: both wait.
+            oldWaiting.Add(before);
+            newWaiting.Add(after);
+            oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
         }
+    }
+    for (; oldMore; oldMore = oldCursor.Next(before)) {
+        if (newWaiting.TakeFirst(before.Address, partner))
+            pair(before, partner);
+        else
+            oldWaiting.Add(before);
+    }
+    for (; newMore; newMore = newCursor.Next(after)) {
+        if (oldWaiting.TakeFirst(after.Address, partner))
+            pair(partner, after);
+        else
+            newWaiting.Add(after);
     }
     oldWaiting.ForEachLeft([&](const TConfigEntry& entry) {
         differences.push_back({TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0});

@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Times `cfgview --diff` beside GNU diff on the same pair of huge files.
+
+Generates the 100 MB file of window_bench (11.1 M lines such as "1A2B 3F",
+addresses repeating) and a copy with about 1 % of its lines' data changed,
+0.1 % of its lines removed and 0.1 % added, then runs both commands on the
+pair, taking turns, and gives the medians of their wall time and peak
+resident memory (GNU time's %e and %M), and their ratios. Run by hand.
+
+    bench/diff_bench.py [--rounds N] [--mb SIZE] PROGRAM
+"""
+import argparse
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import user_load  # noqa: E402  the same generator
+
+
+def edited_copy(source, target, seed=2026):
+    rng = random.Random(seed)
+    changed = removed = added = 0
+    with open(source, "rb") as inp, open(target, "wb") as out:
+        for line in inp:
+            roll = rng.random()
+            if roll < 0.001:
+                removed += 1
+                continue
+            if roll < 0.002:
+                out.write(b"%04X %02X\r\n" % (rng.randrange(0x10000), rng.randrange(0x100)))
+                added += 1
+            if roll < 0.012 and b" " in line and not line.startswith(b"Fin"):
+                address, _, _ = line.partition(b" ")
+                line = address + b" %02X\r\n" % rng.randrange(0x100)
+                changed += 1
+            out.write(line)
+    return changed, removed, added
+
+
+def timed(command):
+    result = subprocess.run(["/usr/bin/time", "-f", "%e %M", *command], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    seconds, kilobytes = result.stderr.strip().splitlines()[-1].split()
+    return result.returncode, float(seconds), int(kilobytes) / 1024
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--mb", type=int, default=100)
+    parser.add_argument("program")
+    arguments = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix="diff-bench-")
+    try:
+        old = os.path.join(scratch, "old.cfg")
+        new = os.path.join(scratch, "new.cfg")
+        lines = user_load.generate(old, arguments.mb * 1_000_000, float("inf"))
+        changed, removed, added = edited_copy(old, new)
+        print(f"{lines:,} lines; the copy: {changed:,} changed, {removed:,} removed, {added:,} added")
+        commands = {"cfgview --diff": [os.path.abspath(arguments.program), "--diff", old, new],
+                    "GNU diff": ["diff", old, new]}
+        results = {name: [] for name in commands}
+        for round_number in range(arguments.rounds):
+            for name in (list(commands) if round_number % 2 == 0 else list(commands)[::-1]):
+                status, seconds, mb = timed(commands[name])
+                results[name].append((seconds, mb))
+                print(f"  round {round_number + 1}, {name}: {seconds:.2f} s, {mb:.0f} MB (status {status})",
+                      file=sys.stderr, flush=True)
+        base_time = statistics.median(s for s, _ in results["GNU diff"])
+        base_mb = statistics.median(m for _, m in results["GNU diff"])
+        print(f"\nmedians of {arguments.rounds} runs")
+        print("| command | time | peak memory | time / GNU diff | memory / GNU diff |")
+        print("|---|---|---|---|---|")
+        for name in commands:
+            seconds = statistics.median(s for s, _ in results[name])
+            mb = statistics.median(m for _, m in results[name])
+            print(f"| {name} | {seconds:.2f} s | {mb:.0f} MB | {seconds / base_time:.3f} | {mb / base_mb:.3f} |")
+    finally:
+        subprocess.run(["rm", "-rf", scratch])
+
+
+if __name__ == "__main__":
+    main()
