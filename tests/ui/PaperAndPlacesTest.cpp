@@ -79,6 +79,25 @@ private:
         return WaitUntilIdle(*shown) ? shown : nullptr;
     }
 
+    // The window shown, printing to kept.pdf, which holds an older file.
+    TPdfForm* OverAnOldPdf(std::unique_ptr<TPdfForm> form)
+    {
+        kit_.Dir->Write("kept.pdf", "what was there");
+        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("kept.pdf"));
+        TPdfForm* shown = form.get();
+        return kit_.Use(std::move(form)) ? shown : nullptr;
+    }
+
+    // kept.pdf is whole, and nothing but it and the listing is left.
+    void ExpectTheOldPdfAlone()
+    {
+        QFile kept(QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("kept.pdf")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("what was there"));
+        const QStringList left = QDir(Name(kit_.Dir->Path())).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
+    }
+
 private slots:
     void init() { QVERIFY(kit_.Init()); }
     void cleanup() { QVERIFY(kit_.Cleanup()); }
@@ -152,49 +171,34 @@ private slots:
 
     void StoppedPrintLeavesTheOldFile()
     {
-        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("kept.pdf"));
-        kit_.Dir->Write("kept.pdf", "what was there");
-        auto form = std::make_unique<TPdfForm>();
-        form->PdfFile = pdf;
-        TPdfForm* shown = form.get();
-        QVERIFY(kit_.Use(std::move(form)));
+        TPdfForm* shown = OverAnOldPdf(std::make_unique<TPdfForm>());
+        QVERIFY(shown != nullptr);
         QVERIFY(Load(*shown, kit_.Write("listing.cfg", std::string(20000, 'x') + "\r\n" + Lines)));
         // The print starts at the next turn of the event loop; Escape comes first.
         QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
         QTest::keyClick(shown->Memo1, Qt::Key_Escape);
         QVERIFY(WaitUntilIdle(*shown));
-        QFile kept(pdf);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("what was there"));
-        const QStringList left = QDir(Name(kit_.Dir->Path())).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
+        ExpectTheOldPdfAlone();
     }
 
     // The whole new PDF takes the old one's place in one step: when that
     // step fails, the old file is still whole and no part is left.
     void PrintThatCannotReplaceTheOldFileKeepsIt()
     {
-        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("kept.pdf"));
-        kit_.Dir->Write("kept.pdf", "what was there");
         auto form = std::make_unique<TPdfForm>();
-        form->PdfFile = pdf;
         form->ReplacePrinted = [](const std::filesystem::path& from, const std::filesystem::path& to) {
             throw std::filesystem::filesystem_error(
                 "rename", from, to, std::make_error_code(std::errc::permission_denied));
         };
-        TPdfForm* shown = form.get();
-        QVERIFY(kit_.Use(std::move(form)));
+        TPdfForm* shown = OverAnOldPdf(std::move(form));
+        QVERIFY(shown != nullptr);
         QVERIFY(Load(*shown, kit_.Write("listing.cfg", Lines)));
         const TMessageBoxes boxes;
         QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(WaitUntilIdle(*shown));
         QCOMPARE(boxes.Shown(), 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'écrire « %1 ».").arg(pdf));
-        QFile kept(pdf);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("what was there"));
-        const QStringList left = QDir(Name(kit_.Dir->Path())).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList({QStringLiteral("kept.pdf"), QStringLiteral("listing.cfg")}));
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'écrire « %1 ».").arg(shown->PdfFile));
+        ExpectTheOldPdfAlone();
     }
 
     void PrintReplacesTheOldFile()
