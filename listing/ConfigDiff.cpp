@@ -8,74 +8,125 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace {
-// The entries of one file that wait for a partner, by address, each
-// address's in the order they came: a list through a pool of slots.
+// Which file an entry is of.
+enum TSide : std::uint8_t { Old, New };
+
+// Orders addresses by their first bytes: the first seven, big end first,
+// then the length up to seven, so that a shorter address that starts a
+// longer one comes first. Two addresses with the same key are the same
+// unless both are at least seven bytes long.
+std::uint64_t AddressKey(std::string_view address)
+{
+    std::uint64_t key = 0;
+    const std::size_t size = std::min<std::size_t>(address.size(), 7);
+    for (std::size_t i = 0; i < size; ++i)
+        key |= std::uint64_t {static_cast<unsigned char>(address[i])} << (56 - 8 * i);
+    return key | size;
+}
+
+// Addresses are short: a hash from their key, and the whole address only
+// for a long one.
+struct TAddressHash {
+    std::size_t operator()(std::string_view address) const
+    {
+        const std::uint64_t key = AddressKey(address);
+        const std::uint64_t mixed = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
+        return address.size() < 7 ? static_cast<std::size_t>(mixed >> 17)
+                                  : static_cast<std::size_t>(mixed) ^ std::hash<std::string_view> {}(address);
+    }
+};
+
+// The entries that wait for a partner, by address, each address's in the
+// order they came: a list through a pool of slots. Of one address, only
+// one file's entries can wait at a time: one of the other would have paired.
 class TWaiting {
 public:
-    bool Has(std::string_view address) const { return count_ > 0 && queues_.find(address) != queues_.end(); }
-
-    void Add(const TConfigEntry& entry)
+    bool Has(std::string_view address) const
     {
-        const auto slot = static_cast<std::uint32_t>(Take(entry));
-        auto [queue, added] = queues_.try_emplace(entry.Address, TQueue {slot, slot});
-        if (!added) {
-            slots_[queue->second.Last].Next = slot;
-            queue->second.Last = slot;
-        }
+        if (count_ == 0 || seen_[Slot(address)] == 0)
+            return false;
+        const auto queue = queues_.find(address);
+        return queue != queues_.end() && queue->second.Count > 0;
+    }
+
+    void Add(TSide side, const TConfigEntry& entry)
+    {
+        const std::uint32_t slot = Take(entry);
+        std::uint8_t& seen = seen_[Slot(entry.Address)];
+        seen += seen < Saturated ? 1 : 0;
+        TQueue& queue = queues_[entry.Address];
+        if (queue.Count == 0)
+            queue = {slot, slot, side, 0};
+        else
+            slots_[std::exchange(queue.Last, slot)].Next = slot;
+        ++queue.Count;
         ++count_;
     }
 
-    // Takes the first entry waiting with this address, if any.
-    bool TakeFirst(std::string_view address, TConfigEntry& entry)
+    // Takes the first entry of that file waiting with this address, if
+    // any. An address keeps its place in the table once it has waited:
+    // after an occurrence is removed, each later one waits a moment.
+    bool TakeFirst(TSide side, std::string_view address, TConfigEntry& entry)
     {
-        if (count_ == 0)
+        if (count_ == 0 || seen_[Slot(address)] == 0)
             return false;
-        const auto queue = queues_.find(address);
-        if (queue == queues_.end())
+        const auto found = queues_.find(address);
+        if (found == queues_.end() || found->second.Count == 0 || found->second.Side != side)
             return false;
-        const std::uint32_t slot = queue->second.First;
+        TQueue& queue = found->second;
+        const std::uint32_t slot = queue.First;
         entry = slots_[slot].Entry;
-        if (slot == queue->second.Last)
-            queues_.erase(queue);
-        else
-            queue->second.First = slots_[slot].Next;
+        queue.First = slots_[slot].Next;
+        --queue.Count;
         slots_[slot].Next = free_;
         free_ = slot;
         --count_;
+        std::uint8_t& seen = seen_[Slot(address)];
+        seen -= seen < Saturated ? 1 : 0;
         return true;
     }
 
-    // Those that never found one, in the order they came.
+    // Those that never found one, each file's in the order they came.
     template<typename THandler> void ForEachLeft(THandler&& handler) const
     {
-        std::vector<TConfigEntry> left;
+        std::vector<std::pair<TSide, TConfigEntry>> left;
         left.reserve(count_);
         for (const auto& [address, queue] : queues_) {
-            for (std::uint32_t slot = queue.First;; slot = slots_[slot].Next) {
-                left.push_back(slots_[slot].Entry);
-                if (slot == queue.Last)
-                    break;
-            }
+            std::uint32_t slot = queue.First;
+            for (std::uint32_t i = 0; i < queue.Count; ++i, slot = slots_[slot].Next)
+                left.emplace_back(queue.Side, slots_[slot].Entry);
         }
-        std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
-        for (const TConfigEntry& entry : left)
-            handler(entry);
+        std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.Line < b.second.Line;
+        });
+        for (const auto& [side, entry] : left)
+            handler(side, entry);
     }
 
 private:
     static constexpr std::uint32_t None = UINT32_MAX;
+    static constexpr int SeenBits = 17;
+    static constexpr std::uint8_t Saturated = 255; // no longer counted: may hold some
     struct TSlot {
         TConfigEntry Entry;
         std::uint32_t Next = None;
     };
     struct TQueue {
-        std::uint32_t First;
-        std::uint32_t Last;
+        std::uint32_t First = None;
+        std::uint32_t Last = None;
+        TSide Side = Old;
+        std::uint32_t Count = 0;
     };
 
-    std::size_t Take(const TConfigEntry& entry)
+    static std::size_t Slot(std::string_view address)
+    {
+        return static_cast<std::size_t>((AddressKey(address) * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
+    }
+
+    std::uint32_t Take(const TConfigEntry& entry)
     {
         if (free_ != None) {
             const std::uint32_t slot = free_;
@@ -84,10 +135,13 @@ private:
             return slot;
         }
         slots_.push_back({entry, None});
-        return slots_.size() - 1;
+        return static_cast<std::uint32_t>(slots_.size() - 1);
     }
 
-    std::unordered_map<std::string_view, TQueue> queues_;
+    std::unordered_map<std::string_view, TQueue, TAddressHash> queues_;
+    // How many entries wait in each share of the addresses: most lookups
+    // of an address that does not wait end here, without the table.
+    std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
     std::vector<TSlot> slots_;
     std::uint32_t free_ = None;
     std::size_t count_ = 0;
@@ -102,7 +156,17 @@ constexpr std::array<char16_t, 32> Windows1252High {0x20AC, 0, 0x201A, 0x0192, 0
 void AppendShown(std::string& out, std::string_view bytes)
 {
     constexpr char Hex[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // Runs of printable ASCII, most of an entry, go as they are.
+        std::size_t run = i;
+        while (run < bytes.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '\\')
+            ++run;
+        if (run > i) {
+            out.append(bytes.data() + i, run - i);
+            i = run - 1;
+            continue;
+        }
+        const char c = bytes[i];
         const auto byte = static_cast<unsigned char>(c);
         char32_t character = byte;
         if (byte >= 0x80 && byte < 0xA0)
@@ -140,21 +204,30 @@ TConfigEntryCursor::TConfigEntryCursor(std::string_view text) : text_(text)
 
 bool TConfigEntryCursor::Next(TConfigEntry& entry)
 {
-    while (at_ < text_.size()) {
-        // CR or CR LF ends a line; a lone LF is a character of it.
-        const std::size_t cr = text_.find('\r', at_);
-        const std::size_t end = cr == std::string_view::npos ? text_.size() : cr;
-        const std::string_view whole = text_.substr(at_, end - at_);
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    while (at_ < size) {
+        // CR or CR LF ends a line; a lone LF is a character of it. One look
+        // at each byte finds both the end and the first space: lines are
+        // short, and a call to find each would cost more than the looking.
+        const std::size_t start = at_;
+        std::size_t space = std::string_view::npos;
+        std::size_t end = start;
+        for (; end < size && text[end] != '\r'; ++end) {
+            if (text[end] == ' ' && space == std::string_view::npos)
+                space = end;
+        }
         at_ = end + 1;
-        if (cr != std::string_view::npos && at_ < text_.size() && text_[at_] == '\n')
+        if (end < size && at_ < size && text[at_] == '\n')
             ++at_;
         ++line_;
+        const std::string_view whole(text + start, end - start);
         if (whole == EndMarker)
             continue;
         entry = {whole, whole, line_};
-        if (const auto space = whole.find(' '); space != std::string_view::npos) {
-            entry.Address = whole.substr(0, space);
-            entry.Data = whole.substr(space + 1);
+        if (space != std::string_view::npos) {
+            entry.Address = whole.substr(0, space - start);
+            entry.Data = whole.substr(space - start + 1);
         }
         if (!entry.Address.empty())
             return true;
@@ -168,12 +241,11 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
     const auto pair = [&differences](const TConfigEntry& before, const TConfigEntry& after) {
         if (before.Data != after.Data)
             differences.push_back({TConfigDifference::Changed, before.Address, before.Data, after.Data,
-                before.Line, after.Line});
+                before.Line, after.Line, AddressKey(before.Address)});
     };
     TConfigEntryCursor oldCursor(oldText);
     TConfigEntryCursor newCursor(newText);
-    TWaiting oldWaiting;
-    TWaiting newWaiting;
+    TWaiting waiting;
     TConfigEntry before {};
     TConfigEntry after {};
     TConfigEntry partner {};
@@ -182,51 +254,54 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
     while (oldMore && newMore) {
         // Side by side, as two versions of a file mostly are: the two
         // entries are the same address's next occurrences, unless an
-        // earlier one of that address waits on either side.
-        if (before.Address == after.Address && !oldWaiting.Has(after.Address) &&
-            !newWaiting.Has(before.Address)) {
+        // earlier one of that address waits.
+        if (before.Address == after.Address && !waiting.Has(before.Address)) {
             pair(before, after);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
-        } else if (oldWaiting.TakeFirst(after.Address, partner)) {
+        } else if (waiting.TakeFirst(Old, after.Address, partner)) {
             // The new file is behind: it catches up one entry at a time.
             pair(partner, after);
             newMore = newCursor.Next(after);
-        } else if (newWaiting.TakeFirst(before.Address, partner)) {
+        } else if (waiting.TakeFirst(New, before.Address, partner)) {
             pair(before, partner);
             oldMore = oldCursor.Next(before);
         } else {
             // An entry of each that the other has not had: both wait.
-            oldWaiting.Add(before);
-            newWaiting.Add(after);
+            waiting.Add(Old, before);
+            waiting.Add(New, after);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
         }
     }
     for (; oldMore; oldMore = oldCursor.Next(before)) {
-        if (newWaiting.TakeFirst(before.Address, partner))
+        if (waiting.TakeFirst(New, before.Address, partner))
             pair(before, partner);
         else
-            oldWaiting.Add(before);
+            waiting.Add(Old, before);
     }
     for (; newMore; newMore = newCursor.Next(after)) {
-        if (oldWaiting.TakeFirst(after.Address, partner))
+        if (waiting.TakeFirst(Old, after.Address, partner))
             pair(partner, after);
         else
-            newWaiting.Add(after);
+            waiting.Add(New, after);
     }
-    oldWaiting.ForEachLeft([&](const TConfigEntry& entry) {
-        differences.push_back({TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0});
-    });
-    newWaiting.ForEachLeft([&](const TConfigEntry& entry) {
-        differences.push_back({TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line});
+    waiting.ForEachLeft([&](TSide side, const TConfigEntry& entry) {
+        if (side == Old)
+            differences.push_back({TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0,
+                AddressKey(entry.Address)});
+        else
+            differences.push_back({TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line,
+                AddressKey(entry.Address)});
     });
     // By address, then by occurrence. Of one address, the pairs are its
     // first occurrences in both files, in the order of either; those left
     // without a partner come after them, all from the same file, since two
-    // from both would have paired.
-    std::stable_sort(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
-        if (a.Address != b.Address)
+    // from both would have paired. Each has its own place in that order.
+    std::sort(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
+        if (a.AddressKey != b.AddressKey)
+            return a.AddressKey < b.AddressKey;
+        if ((a.AddressKey & 0xFF) == 7 && a.Address != b.Address)
             return a.Address < b.Address;
         const bool aPaired = a.Kind == TConfigDifference::Changed;
         const bool bPaired = b.Kind == TConfigDifference::Changed;
@@ -255,7 +330,7 @@ void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)
     out += '\n';
 }
 
-bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text, std::string& reason)
+bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason)
 {
     std::error_code error;
     const auto status = std::filesystem::status(fileName, error);
@@ -276,10 +351,12 @@ bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text, std
         reason = "cannot be opened";
         return false;
     }
-    text.resize(static_cast<std::size_t>(source->Size()));
+    // Not filled first: the reading writes every byte that is kept.
+    const auto size = static_cast<std::size_t>(source->Size());
+    std::unique_ptr<char[]> bytes(new char[std::max<std::size_t>(size, 1)]);
     std::size_t done = 0;
-    while (done < text.size()) {
-        const std::ptrdiff_t got = source->Read(text.data() + done, text.size() - done);
+    while (done < size) {
+        const std::ptrdiff_t got = source->Read(bytes.get() + done, size - done);
         if (got < 0) {
             reason = "cannot be read";
             return false;
@@ -289,6 +366,6 @@ bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text, std
         done += static_cast<std::size_t>(got);
     }
     // A file that shrank while it was read ends where its data ended.
-    text.resize(done);
+    text = TFileText(std::move(bytes), done);
     return true;
 }

@@ -3,7 +3,9 @@
 #include "ConfigListing.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,9 @@ struct TConfigDifference {
     std::string_view NewData; // empty when removed
     std::size_t OldLine; // 0 when added
     std::size_t NewLine; // 0 when removed
+    // What orders the address before others without reading it: its first
+    // seven bytes and its length up to seven.
+    std::uint64_t AddressKey = 0;
 };
 
 // The entries of a file's whole text, one at a time, in order.
@@ -60,8 +65,20 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
 // Windows-1252 character in UTF-8, its five undefined bytes as \xHH.
 void AppendDifferenceLine(std::string& out, const TConfigDifference& difference);
 
-// Reads a whole file into `text`, as the listing would read it (a regular
-// file only). Unlike the listing, which shows a file it cannot read as
-// empty, says so: false, with the reason in `reason`. A comparison must
-// never take a file it could not read for one without entries.
-bool ReadWholeFile(const std::filesystem::path& fileName, std::string& text, std::string& reason);
+// A whole file's bytes.
+class TFileText {
+public:
+    TFileText() = default;
+    TFileText(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) { }
+    std::string_view View() const { return {bytes_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// Reads a whole file, as the listing would read it (a regular file only).
+// Unlike the listing, which shows a file it cannot read as empty, says so:
+// false, with the reason in `reason`. A comparison must never take a file
+// it could not read for one without entries.
+bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason);

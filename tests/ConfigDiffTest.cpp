@@ -212,15 +212,15 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
 TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
 {
     const TTempDir dir;
-    std::string text;
+    TFileText text;
     std::string reason;
     const std::string bytes = "1 a\r\n"s + std::string(1, '\0') + "\x1a tail";
     dir.Write("a.cfg", bytes);
     ASSERT_TRUE(ReadWholeFile(dir.Path() / "a.cfg", text, reason));
-    EXPECT_EQ(text, bytes);
+    EXPECT_EQ(text.View(), bytes);
     dir.Write("empty.cfg", "");
     ASSERT_TRUE(ReadWholeFile(dir.Path() / "empty.cfg", text, reason));
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text.View(), "");
 
     EXPECT_FALSE(ReadWholeFile(dir.Path() / "missing.cfg", text, reason));
     EXPECT_EQ(reason, "no such file");

@@ -115,8 +115,8 @@ int TCommandLine::RunDiff() const
 {
     if (!Diff)
         return 2;
-    std::string oldText;
-    std::string newText;
+    TFileText oldText;
+    TFileText newText;
     std::string reason;
     for (const auto& [file, name, text] :
         {std::tie(Diff->Old, Diff->OldName, oldText), std::tie(Diff->New, Diff->NewName, newText)}) {
@@ -128,7 +128,7 @@ int TCommandLine::RunDiff() const
             return 2;
         }
     }
-    const std::vector<TConfigDifference> differences = CompareConfigs(oldText, newText);
+    const std::vector<TConfigDifference> differences = CompareConfigs(oldText.View(), newText.View());
     // Written a mebibyte at a time, so that the text of many differences is
     // never held whole beside the two files.
     std::string out;
