@@ -24,6 +24,8 @@ int main(int argc, char** argv)
                 early.Report();
                 return *early.ExitCode;
             }
+            // Two huge files take as many pages as the window's boxes would.
+            StartWithHugePages(argv);
             return early.RunDiff();
         }
     }
