@@ -420,7 +420,8 @@ private slots:
         case THandler::ProgramCaret:
             // Seen when the editor next updates.
             connect(Form().Memo2, &TMemo::CaretMoved, &Form(), fail);
-            Form().Memo2->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, Form().Memo2->RowStart(3));
+            Form().Memo2->SendScintilla(
+                QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(Form().Memo2->RowStart(3)));
             break;
         case THandler::Modification:
             connect(Form().Memo2, &TMemo::TextTyped, &Form(), fail);
