@@ -375,10 +375,12 @@ private slots:
         bool typedInTheField = false;
         QString field;
         TWhenShown<TGoToDialog> answer([&](TGoToDialog* dialog) {
-            if (!dialog->isActiveWindow())
+            // Once the field has the keyboard, which follows the dialog's
+            // activation a moment later under some window systems (Wine).
+            if (!dialog->isActiveWindow() || QApplication::focusWidget() != dialog->TextEdit)
                 return false;
             offered = dialog->TextEdit->selectedText();
-            QTest::keyClick(QApplication::focusWidget(), address ? Qt::Key_D : Qt::Key_L, Qt::AltModifier);
+            QTest::keyClick(dialog->TextEdit, address ? Qt::Key_D : Qt::Key_L, Qt::AltModifier);
             // The button's click comes a moment after its key.
             (void)QTest::qWaitFor([&] { return dialog->AddressButton->isChecked() == address; });
             typedInTheField = QApplication::focusWidget() == dialog->TextEdit;
