@@ -143,9 +143,14 @@ def one_load(program, path):
         wait_idle(process.pid, time.monotonic())
         xdotool("type", "--delay", "1", path)
         wait_idle(process.pid, time.monotonic())
+        before = peak_mb(process.pid)
         start = time.monotonic()
         xdotool("key", "Return")
         end = wait_idle(process.pid, start)
+        # The boxes hold at least the file's text: a Return that did not
+        # take (the dialog not ready for it) loaded nothing.
+        if peak_mb(process.pid) - before < os.path.getsize(path) / 2e6:
+            return None
         return end - start, peak_mb(process.pid)
     finally:
         process.send_signal(signal.SIGTERM)
@@ -203,7 +208,14 @@ def measure(programs, files, rounds, setting):
         for label, path in files:
             order = programs if round_number % 2 == 0 else programs[::-1]
             for name, program in order:
-                seconds, mb = one_load(program, path)
+                for _ in range(3):
+                    measured = one_load(program, path)
+                    if measured is not None:
+                        break
+                    print(f"  {name}: the file dialog did not take the name; again", file=sys.stderr, flush=True)
+                else:
+                    raise RuntimeError("the file dialog never took the name")
+                seconds, mb = measured
                 results.setdefault((label, name), []).append((seconds, mb))
                 print(f"  {setting}, round {round_number + 1}, {label}, {name}: {seconds:.3f} s, {mb:.1f} MB",
                       file=sys.stderr, flush=True)
