@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <cstdio>
 #include <fcntl.h>
+#include <initializer_list>
 #include <io.h>
 #include <windows.h>
 
@@ -25,8 +26,12 @@ void UseParentConsole()
             (void)std::freopen("CONOUT$", "w", stderr);
         SetConsoleOutputCP(CP_UTF8);
     }
-    (void)_setmode(_fileno(stdout), _O_BINARY);
-    (void)_setmode(_fileno(stderr), _O_BINARY);
+    // A stream with nowhere to go (started from no console, output not
+    // redirected) has no descriptor, which _setmode would take as a fault.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (const int descriptor = _fileno(stream); descriptor >= 0)
+            (void)_setmode(descriptor, _O_BINARY);
+    }
 }
 #else
 void UseParentConsole()
