@@ -235,8 +235,18 @@ bool TConfigEntryCursor::Next(TConfigEntry& entry)
     return false;
 }
 
-std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::string_view newText)
+std::vector<TConfigDifference> CompareConfigs(
+    std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
 {
+    // Asked once in so many entries of the side-by-side walk.
+    constexpr std::size_t AskEvery = 1 << 16;
+    std::size_t untilAsked = AskEvery;
+    const auto goOn = [&] {
+        if (!more || --untilAsked > 0)
+            return true;
+        untilAsked = AskEvery;
+        return more();
+    };
     std::vector<TConfigDifference> differences;
     const auto pair = [&differences](const TConfigEntry& before, const TConfigEntry& after) {
         if (before.Data != after.Data)
@@ -252,6 +262,8 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
     bool oldMore = oldCursor.Next(before);
     bool newMore = newCursor.Next(after);
     while (oldMore && newMore) {
+        if (!goOn())
+            return differences;
         // Side by side, as two versions of a file mostly are: the two
         // entries are the same address's next occurrences, unless an
         // earlier one of that address waits.
@@ -275,12 +287,16 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
         }
     }
     for (; oldMore; oldMore = oldCursor.Next(before)) {
+        if (!goOn())
+            return differences;
         if (waiting.TakeFirst(New, before.Address, partner))
             pair(before, partner);
         else
             waiting.Add(Old, before);
     }
     for (; newMore; newMore = newCursor.Next(after)) {
+        if (!goOn())
+            return differences;
         if (waiting.TakeFirst(Old, after.Address, partner))
             pair(partner, after);
         else
@@ -313,6 +329,49 @@ std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::str
     return differences;
 }
 
+std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences)
+{
+    const auto placed = std::partition(differences.begin(), differences.end(),
+        [](const TConfigDifference& difference) { return difference.Kind != TConfigDifference::Removed; });
+    std::sort(
+        differences.begin(), placed, [](const auto& a, const auto& b) { return a.NewLine < b.NewLine; });
+    std::sort(placed, differences.end(), [](const auto& a, const auto& b) { return a.OldLine < b.OldLine; });
+    return static_cast<std::size_t>(placed - differences.begin());
+}
+
+TConfigComparison::TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more)
+    : old_(std::move(oldText)),
+      new_(std::move(newText)),
+      differences_(CompareConfigs(old_.View(), new_.View(), more))
+{
+    placed_ = OrderByNewLine(differences_);
+}
+
+const TConfigDifference* TConfigComparison::At(std::size_t newLine) const
+{
+    const auto placed = differences_.begin() + static_cast<std::ptrdiff_t>(placed_);
+    const auto found = std::lower_bound(differences_.begin(), placed, newLine,
+        [](const TConfigDifference& difference, std::size_t line) { return difference.NewLine < line; });
+    return found != placed && found->NewLine == newLine ? &*found : nullptr;
+}
+
+std::optional<std::size_t> TConfigComparison::Next(std::size_t newLine, bool down) const
+{
+    const auto placed = differences_.begin() + static_cast<std::ptrdiff_t>(placed_);
+    if (down) {
+        const auto after = std::upper_bound(differences_.begin(), placed, newLine,
+            [](std::size_t line, const TConfigDifference& difference) { return line < difference.NewLine; });
+        if (after == placed)
+            return std::nullopt;
+        return static_cast<std::size_t>(after - differences_.begin());
+    }
+    const auto at = std::lower_bound(differences_.begin(), placed, newLine,
+        [](const TConfigDifference& difference, std::size_t line) { return difference.NewLine < line; });
+    if (at == differences_.begin())
+        return std::nullopt;
+    return static_cast<std::size_t>(at - differences_.begin()) - 1;
+}
+
 void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)
 {
     static constexpr char Signs[] = {'~', '-', '+'};
@@ -330,8 +389,11 @@ void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)
     out += '\n';
 }
 
-bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason)
+bool ReadWholeFile(
+    const std::filesystem::path& fileName, TFileText& text, std::string& reason, TReadProgress* progress)
 {
+    // Blocks small enough for a stop to be heard soon.
+    constexpr std::size_t Block = 8 * 1024 * 1024;
     std::error_code error;
     const auto status = std::filesystem::status(fileName, error);
     if (!std::filesystem::exists(status)) {
@@ -356,7 +418,11 @@ bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::
     std::unique_ptr<char[]> bytes(new char[std::max<std::size_t>(size, 1)]);
     std::size_t done = 0;
     while (done < size) {
-        const std::ptrdiff_t got = source->Read(bytes.get() + done, size - done);
+        if (progress != nullptr && !progress->Continue(done, size)) {
+            reason = "stopped";
+            return false;
+        }
+        const std::ptrdiff_t got = source->Read(bytes.get() + done, std::min(size - done, Block));
         if (got < 0) {
             reason = "cannot be read";
             return false;

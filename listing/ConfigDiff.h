@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ConfigListing.h"
+#include "ReadProgress.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +58,16 @@ private:
 // address (byte order), then by occurrence. Views into the two texts.
 // Both are walked side by side: entries that pair up as they come (the
 // usual case of two versions of one configuration) are compared at once,
-// and only those still waiting for a partner are kept aside.
-std::vector<TConfigDifference> CompareConfigs(std::string_view oldText, std::string_view newText);
+// and only those still waiting for a partner are kept aside. `more`, when
+// given, is asked now and then and may stop the work: what is returned is
+// then a part only.
+std::vector<TConfigDifference> CompareConfigs(
+    std::string_view oldText, std::string_view newText, const std::function<bool()>& more = {});
+
+// Puts differences in the order a reader of the new file meets them: those
+// with a place in the new file by their line there, then the removed ones
+// by their line in the old file. Returns how many have a place.
+std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences);
 
 // A difference as one line of text, fields separated by TAB, ended by LF:
 //   ~ ADDRESS OLD NEW,  - ADDRESS OLD,  + ADDRESS NEW
@@ -77,8 +88,33 @@ private:
     std::size_t size_ = 0;
 };
 
+// Two files' whole texts and their differences, as a window shows them:
+// those with a place in the new (shown) file first, by line, then the
+// removed ones, by their line in the old (reference) file.
+class TConfigComparison {
+public:
+    TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more = {});
+
+    const std::vector<TConfigDifference>& Differences() const { return differences_; }
+    // How many of them, from the first, have a place in the new file.
+    std::size_t Placed() const { return placed_; }
+    // The difference at a line of the new file, null when it has none.
+    const TConfigDifference* At(std::size_t newLine) const;
+    // The index of the first placed difference after (`down`) or before a
+    // line of the new file; none past the last or the first.
+    std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
+
+private:
+    TFileText old_;
+    TFileText new_;
+    std::vector<TConfigDifference> differences_;
+    std::size_t placed_ = 0;
+};
+
 // Reads a whole file, as the listing would read it (a regular file only).
 // Unlike the listing, which shows a file it cannot read as empty, says so:
 // false, with the reason in `reason`. A comparison must never take a file
-// it could not read for one without entries.
-bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason);
+// it could not read for one without entries. `progress`, when given, hears
+// of each block and may stop the reading, which then fails as "stopped".
+bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason,
+    TReadProgress* progress = nullptr);

@@ -38,9 +38,13 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         "Shows the lines of a configuration file of addresses and data, its addresses and its data.\n"
         "The caret on a line marks it in all three boxes. Keys: Ctrl+O open, Ctrl+F find,\n"
         "F3 and Shift+F3 next and previous match, Ctrl+G go to a line or an address,\n"
-        "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes.\n"
-        "The shown file is followed: it is loaded again when it changes on disk, unless\n"
-        "text has been typed into a box.\n"
+        "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes,\n"
+        "Ctrl+D compare with a reference file by address, F8 and Shift+F8 next and previous\n"
+        "difference. The shown file is followed: it is loaded again when it changes on disk,\n"
+        "unless text has been typed into a box.\n"
+        "\n"
+        "cfgview --compare REFERENCE FILE shows FILE compared with REFERENCE: a window lists\n"
+        "their differences by address and the boxes mark them.\n"
         "\n"
         "cfgview --diff OLD NEW compares two files by address, without a window: the k-th\n"
         "occurrence of an address in one is paired with its k-th in the other. One line per\n"
@@ -57,9 +61,12 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and exits."));
     const QCommandLineOption diff(QStringLiteral("diff"),
         QStringLiteral("Compares OLD with NEW by address and writes their differences (see below)."));
+    const QCommandLineOption compare(QStringLiteral("compare"),
+        QStringLiteral("Shows FILE compared with REFERENCE by address."), QStringLiteral("REFERENCE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diff);
+    parser.addOption(compare);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
 
@@ -67,10 +74,12 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     const bool parsed = parser.parse(arguments);
     const bool comparing = parsed && parser.isSet(diff) && !parser.isSet(help) && !parser.isSet(version);
     const qsizetype files = parsed ? parser.positionalArguments().size() : 0;
-    if (!parsed || (comparing ? files != 2 : files > 1)) {
+    const bool referenced = parsed && parser.isSet(compare) && !comparing;
+    if (!parsed || (comparing ? files != 2 : referenced ? files != 1 : files > 1)) {
         QString error = parser.errorText();
         if (error.isEmpty())
             error = comparing ? QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.")
+                : referenced  ? QStringLiteral("--compare shows one file: cfgview --compare REFERENCE FILE.")
                               : QStringLiteral("Only one file can be given.");
         output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
         ExitCode = 2;
@@ -99,6 +108,11 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         // The dialog offers full paths; a relative one would be taken as
         // relative to the folder the dialog shows.
         ShownName = QFileInfo(given).absoluteFilePath();
+    }
+    if (referenced) {
+        const QString given = parser.value(compare);
+        Reference = argv != nullptr ? RawPath(given, argc, argv) : ToPath(given);
+        ReferenceName = QFileInfo(given).absoluteFilePath();
     }
 }
 

@@ -7,7 +7,8 @@
 #include <optional>
 
 // What the program was asked on its command line: `cfgview [FILE]`, with
-// -h/--help and -v/--version, or `cfgview --diff OLD NEW`. Help and version
+// -h/--help and -v/--version, `cfgview --compare REFERENCE FILE`, or
+// `cfgview --diff OLD NEW`. Help and version
 // are answered on standard output; an unknown option or a second file, on
 // standard error.
 class TCommandLine {
@@ -39,6 +40,9 @@ public:
     std::optional<std::filesystem::path> FileName;
     // How that name shows in the dialog.
     QString ShownName;
+    // --compare: the file it is compared with, and how its name shows.
+    std::optional<std::filesystem::path> Reference;
+    QString ReferenceName;
 
 private:
     QString output_;

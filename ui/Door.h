@@ -25,7 +25,8 @@ public:
     virtual void Run(const TRequest& request) = 0;
     // Shows a failure in a modal box.
     virtual void ShowFailure(std::exception_ptr failure) = 0;
-    // Looks once at the followed file, which asks for FileChanged if it changed.
+    // Looks once at the followed files, which ask for FileChanged or
+    // ReferenceChanged if they changed.
     virtual void LookAtFile() = 0;
     // Closes the window, which asks for the close again.
     virtual void CloseWindow() = 0;

@@ -28,18 +28,26 @@ TFileFollower::TFileFollower(QObject* parent) : QObject(parent)
 
 void TFileFollower::Follow(const std::filesystem::path& fileName, const QString& watchedName)
 {
-    settle_.stop();
+    Stop();
     file_ = fileName;
     stamp_ = StampOf(fileName);
     seen_ = stamp_;
-    if (!watcher_.files().isEmpty())
-        watcher_.removePaths(watcher_.files());
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
     const QFileInfo info(watchedName);
     watchedName_ = info.absoluteFilePath();
     watcher_.addPath(info.absolutePath());
     Rewatch();
+}
+
+void TFileFollower::Stop()
+{
+    settle_.stop();
+    file_.clear();
+    watchedName_.clear();
+    stamp_ = seen_ = std::nullopt;
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
 }
 
 void TFileFollower::Rewatch()

@@ -23,6 +23,8 @@ public:
     // file, so that a change made during the read is told afterwards.
     // `watchedName` is the file's name for the system's change notices.
     void Follow(const std::filesystem::path& fileName, const QString& watchedName);
+    // Follows no file from now on.
+    void Stop();
     // Looks again now, and tells if the file differs from when it was
     // last followed.
     void CheckNow();

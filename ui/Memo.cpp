@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -52,6 +53,13 @@ private:
 constexpr int MarkIndicator = QsciScintillaBase::INDIC_CONTAINER;
 constexpr long MarkColour = 0x40B0FF; // Scintilla's 0xBBGGRR: amber
 constexpr long MarkAlpha = 120;
+
+// A comparison's marks: a changed row underlined thickly, an added row in
+// a box, both in colours apart from the link's amber.
+constexpr int ChangedIndicator = QsciScintillaBase::INDIC_CONTAINER + 1;
+constexpr int AddedIndicator = QsciScintillaBase::INDIC_CONTAINER + 2;
+constexpr long ChangedColour = 0xB04000; // blue
+constexpr long AddedColour = 0x208020; // green
 
 // A search goes through the box in pieces of this size, so that a long one
 // can show its progress and be stopped.
@@ -106,12 +114,20 @@ TMemo::TMemo(QWidget* parent)
     SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
     SendScintilla(SCI_INDICSETOUTLINEALPHA, MarkIndicator, MarkAlpha);
     SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
+    SendScintilla(SCI_INDICSETSTYLE, ChangedIndicator, INDIC_COMPOSITIONTHICK);
+    SendScintilla(SCI_INDICSETFORE, ChangedIndicator, ChangedColour);
+    SendScintilla(SCI_INDICSETSTYLE, AddedIndicator, INDIC_STRAIGHTBOX);
+    SendScintilla(SCI_INDICSETFORE, AddedIndicator, AddedColour);
+    SendScintilla(SCI_INDICSETALPHA, AddedIndicator, 40);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, AddedIndicator, 255);
+    SendScintilla(SCI_INDICSETUNDER, AddedIndicator, true);
     // Whatever else moves the caret (a selection made by the program, an
     // edit) is seen when the editor next updates.
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         Guarded([this] {
             NoteCaret();
             TellCaret();
+            UpdateDifferences();
         });
     });
     // Typing may make a line wide enough to wrap.
@@ -188,6 +204,7 @@ void TMemo::resizeEvent(QResizeEvent* event)
     Guarded([&] {
         QsciScintilla::resizeEvent(event);
         UpdateWrap();
+        UpdateDifferences();
     });
 }
 
@@ -251,6 +268,7 @@ void TMemo::ClearAll()
     // The mark went with the text, and the caret's move to the start is the
     // program's: no link follows it.
     markStart_ = markEnd_ = 0;
+    differences_.clear();
     caret_ = 0;
     UpdateWrap();
 }
@@ -406,6 +424,8 @@ void TMemo::SetZoom(int points)
 {
     if (points == zoom_)
         return;
+    // More or fewer rows come on the screen.
+    const auto after = qScopeGuard([this] { UpdateDifferences(); });
     zoom_ = points;
     Call(SCI_SETZOOM, static_cast<std::uintptr_t>(points));
     UpdateWrap();
@@ -526,6 +546,72 @@ void TMemo::MarkRows(std::size_t first, std::size_t count)
 void TMemo::ClearMark()
 {
     MarkRows(0, 0);
+}
+
+void TMemo::ShowDifferences(TDifferenceAt differenceAt)
+{
+    differenceAt_ = std::move(differenceAt);
+    UpdateDifferences();
+}
+
+void TMemo::UpdateDifferences()
+{
+    if (!differenceAt_ && differences_.empty())
+        return;
+    std::vector<std::pair<std::size_t, TDifference>> shown;
+    if (differenceAt_) {
+        const std::size_t rows = RowCount();
+        const auto firstVisible = static_cast<std::size_t>(Call(SCI_GETFIRSTVISIBLELINE));
+        const auto first = static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible));
+        const auto last = std::min(rows,
+            static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible + RowsOnScreen() + 1)) + 1);
+        for (std::size_t row = first; row < last; ++row) {
+            if (const TDifference kind = differenceAt_(row); kind != TDifference::None)
+                shown.emplace_back(row, kind);
+        }
+    }
+    if (shown == differences_)
+        return;
+    // Over the whole text, which only ever holds a screen's marks: an edit
+    // may have moved the old ones.
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    for (const int indicator : {ChangedIndicator, AddedIndicator}) {
+        Call(SCI_SETINDICATORCURRENT, static_cast<std::uintptr_t>(indicator));
+        Call(SCI_INDICATORCLEARRANGE, 0, length);
+    }
+    for (const auto& [row, kind] : shown) {
+        Call(SCI_SETINDICATORCURRENT, kind == TDifference::Changed ? ChangedIndicator : AddedIndicator);
+        const std::intptr_t start = Call(SCI_POSITIONFROMLINE, row);
+        const std::intptr_t end = Call(SCI_GETLINEENDPOSITION, row);
+        // An empty row is marked by its line break.
+        const std::intptr_t until = end > start ? end : std::min(end + 1, length);
+        if (until > start)
+            Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), until - start);
+    }
+    differences_ = std::move(shown);
+}
+
+std::vector<std::pair<std::size_t, TMemo::TDifference>> TMemo::MarkedDifferences() const
+{
+    // From the editor's own record of the marks.
+    std::vector<std::pair<std::size_t, TDifference>> marked;
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    for (const auto& [indicator, kind] : {std::pair {ChangedIndicator, TDifference::Changed},
+             std::pair {AddedIndicator, TDifference::Added}}) {
+        std::intptr_t at = 0;
+        while (at < length) {
+            const std::intptr_t next =
+                std::max(Call(SCI_INDICATOREND, static_cast<std::uintptr_t>(indicator), at), at + 1);
+            if (Call(SCI_INDICATORVALUEAT, static_cast<std::uintptr_t>(indicator), at) != 0) {
+                const auto last = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, next - 1));
+                for (auto row = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, at)); row <= last; ++row)
+                    marked.emplace_back(row, kind);
+            }
+            at = next;
+        }
+    }
+    std::sort(marked.begin(), marked.end());
+    return marked;
 }
 
 void TMemo::ShowRows(std::size_t first, std::size_t count, bool partly)

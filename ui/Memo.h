@@ -12,6 +12,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A QScintilla editor made to look and behave like a plain multi-line edit
 // box: no margins or scroll bars, words wrap at the box's width, Tab moves
@@ -84,6 +86,19 @@ public:
     // place of the rows marked before; rows past the text mark nothing.
     void MarkRows(std::size_t first, std::size_t count);
     void ClearMark();
+    // What a row shows in a comparison with a reference file.
+    enum class TDifference : std::uint8_t { None, Changed, Added };
+    using TDifferenceAt = std::function<TDifference(std::size_t row)>;
+    // Marks the rows that differ, with a mark of their own beside the
+    // link's: a changed row underlined, an added one in a box, so that the
+    // two tell apart without their colours. Only the rows on the screen are
+    // marked, as they come into view: a comparison may hold millions.
+    // `differenceAt` is asked about them; an empty one marks nothing.
+    void ShowDifferences(TDifferenceAt differenceAt);
+    // Looks again at the rows on the screen, after what they show changed.
+    void UpdateDifferences();
+    // The rows marked as differences, in order, for checks.
+    std::vector<std::pair<std::size_t, TDifference>> MarkedDifferences() const;
     // Scrolls just enough to show the rows, their first one if they do
     // not all fit; if told, only when some of them are on the screen.
     void ShowRows(std::size_t first, std::size_t count, bool partly = false);
@@ -191,4 +206,7 @@ private:
     std::optional<int> untold_;
     bool asciiOnly_ = true;
     bool characterIndex_ = false;
+    TDifferenceAt differenceAt_;
+    // The rows on the screen and what they were marked as, when last looked at.
+    std::vector<std::pair<std::size_t, TDifference>> differences_;
 };

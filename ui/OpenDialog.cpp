@@ -8,6 +8,8 @@ bool TOpenDialog::Execute()
     QFileDialog dialog(owner_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!Title.isEmpty())
+        dialog.setWindowTitle(Title);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted)

@@ -19,6 +19,8 @@ public:
     bool Execute();
 
     QString FileName;
+    // The dialog's title, the platform's own when empty.
+    QString Title;
 
 private:
     QWidget* owner_;

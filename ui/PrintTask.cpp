@@ -29,9 +29,6 @@ constexpr std::array<const char*, 32> C1Names {"PAD", "HOP", "BPH", "NBH", "IND"
     "HTJ", "VTS", "PLD", "PLU", "RI", "SS2", "SS3", "DCS", "PU1", "PU2", "STS", "CCH", "MW", "SPA", "EPA",
     "SOS", "SGCI", "SCI", "CSI", "ST", "OSC", "PM", "APC"};
 
-const QString ColumnTitles[TPrintedTable::Columns] {QStringLiteral("Ligne"),
-    QStringLiteral("Texte de la ligne"), QStringLiteral("Adresse"), QStringLiteral("Données")};
-
 // Whether a cell's text prints on one line as it is: the usual case, which
 // needs no wrapping to be counted.
 bool FitsOnOneLine(QStringView text, int width)
@@ -105,16 +102,40 @@ std::vector<TPrintedTable::TLine> TPrintedTable::Wrap(QStringView text, int widt
     return lines;
 }
 
-TPrintTask::TPrintTask(QWidget& window, TLongTaskTiming timing, const TMemo& lines,
-    const TListingLinks& links, std::unique_ptr<QPrinter> printer, const QString& title, TReplaceFile replace)
+TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links)
+{
+    TPrintedRows rows;
+    rows.Titles = {QStringLiteral("Ligne"), QStringLiteral("Texte de la ligne"), QStringLiteral("Adresse"),
+        QStringLiteral("Données")};
+    rows.Shares = {45, 15, 40};
+    rows.Count = links.Entries(TListingLinks::Raw);
+    rows.LargestNumber = links.FileLines();
+    rows.Cells = [&lines, &links](std::size_t entry) {
+        const auto shown = links.RowsOf(TListingLinks::Raw, entry);
+        const std::string_view bytes = lines.RowsText(shown.First, shown.Count);
+        TPrintedRows::TCells cells;
+        cells[TPrintedTable::Number] = QString::number(links.FileLineOf(entry));
+        cells[TPrintedTable::Line] = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QStringView address;
+        QStringView data;
+        TPrintedTable::Split(cells[TPrintedTable::Line], address, data);
+        cells[TPrintedTable::Address] = address.toString();
+        cells[TPrintedTable::Data] = data.toString();
+        return cells;
+    };
+    return rows;
+}
+
+TPrintTask::TPrintTask(QWidget& window, TLongTaskTiming timing, TPrintedRows rows,
+    std::unique_ptr<QPrinter> printer, const QString& title, const QString& name, TReplaceFile replace)
     : TLongTask(window, std::move(timing)),
-      lines_(lines),
-      links_(links),
+      rows_(std::move(rows)),
       printer_(std::move(printer)),
       title_(title),
+      name_(name),
       replace_(std::move(replace)),
       when_(QDateTime::currentDateTime()),
-      entries_(links.Entries(TListingLinks::Raw))
+      entries_(rows_.Count)
 {
 }
 
@@ -155,29 +176,22 @@ void TPrintTask::Begin()
     body_ = page.adjusted(0, lineHeight_ * 2.5, 0, -lineHeight_ * 1.5);
     bodyLines_ = std::max<std::size_t>(1, static_cast<std::size_t>(body_.height() / lineHeight_));
     const int letters = static_cast<int>(page.width() / letter_);
-    widths_[TPrintedTable::Number] = std::max<int>(static_cast<int>(ColumnTitles[0].size()),
-        static_cast<int>(QString::number(links_.FileLines()).size()));
+    widths_[TPrintedTable::Number] = std::max<int>(static_cast<int>(rows_.Titles[0].size()),
+        static_cast<int>(QString::number(rows_.LargestNumber).size()));
     const int rest = std::max(letters - widths_[TPrintedTable::Number] - 3 * ColumnGap, 12);
-    widths_[TPrintedTable::Address] = std::max(rest * 15 / 100, 4);
-    widths_[TPrintedTable::Line] = std::max(rest * 45 / 100, 4);
-    widths_[TPrintedTable::Data] =
-        std::max(rest - widths_[TPrintedTable::Address] - widths_[TPrintedTable::Line], 4);
+    widths_[1] = std::max(rest * rows_.Shares[0] / 100, 4);
+    widths_[2] = std::max(rest * rows_.Shares[1] / 100, 4);
+    widths_[3] = std::max(rest - widths_[1] - widths_[2], 4);
     pageStarts_.push_back({});
 }
 
 TPrintTask::TRow TPrintTask::RowOf(std::size_t entry) const
 {
-    const auto rows = links_.RowsOf(TListingLinks::Raw, entry);
-    const std::string_view bytes = lines_.RowsText(rows.First, rows.Count);
-    const QString line = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringView address;
-    QStringView data;
-    TPrintedTable::Split(line, address, data);
+    const TPrintedRows::TCells cells = rows_.Cells(entry);
     TRow row;
-    row.Cells[TPrintedTable::Number].push_back({{QString::number(links_.FileLineOf(entry))}});
-    row.Cells[TPrintedTable::Line] = TPrintedTable::Wrap(line, widths_[TPrintedTable::Line]);
-    row.Cells[TPrintedTable::Address] = TPrintedTable::Wrap(address, widths_[TPrintedTable::Address]);
-    row.Cells[TPrintedTable::Data] = TPrintedTable::Wrap(data, widths_[TPrintedTable::Data]);
+    row.Cells[TPrintedTable::Number].push_back({{cells[TPrintedTable::Number]}});
+    for (int column = 1; column < TPrintedTable::Columns; ++column)
+        row.Cells[column] = TPrintedTable::Wrap(cells[column], widths_[column]);
     for (const auto& cell : row.Cells)
         row.Height = std::max(row.Height, cell.size());
     return row;
@@ -189,16 +203,13 @@ bool TPrintTask::Paginate(TClock::time_point until)
         if (done % 256 == 255 && Now() >= until)
             return false;
         std::size_t height = 1;
-        const auto rows = links_.RowsOf(TListingLinks::Raw, next_.Entry);
-        const std::string_view bytes = lines_.RowsText(rows.First, rows.Count);
-        const QString line = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        QStringView address;
-        QStringView data;
-        TPrintedTable::Split(line, address, data);
-        if (!FitsOnOneLine(line, widths_[TPrintedTable::Line]) ||
-            !FitsOnOneLine(address, widths_[TPrintedTable::Address]) ||
-            !FitsOnOneLine(data, widths_[TPrintedTable::Data]))
-            height = RowOf(next_.Entry).Height;
+        const TPrintedRows::TCells cells = rows_.Cells(next_.Entry);
+        for (int column = 1; column < TPrintedTable::Columns; ++column) {
+            if (!FitsOnOneLine(cells[column], widths_[column])) {
+                height = RowOf(next_.Entry).Height;
+                break;
+            }
+        }
         // `next_.Line` counts the lines on the page begun last.
         if (next_.Line > 0 && next_.Line + height > bodyLines_ && height <= bodyLines_) {
             pageStarts_.push_back({next_.Entry, 0});
@@ -254,7 +265,7 @@ void TPrintTask::PrintPage(std::size_t page)
     double columnX[TPrintedTable::Columns] {};
     for (int column = 0; column < TPrintedTable::Columns; ++column) {
         columnX[column] = x;
-        painter_.drawText(QPointF(x, lineHeight_ + ascent_), ColumnTitles[column]);
+        painter_.drawText(QPointF(x, lineHeight_ + ascent_), rows_.Titles[column]);
         x += (widths_[column] + ColumnGap) * letter_;
     }
     painter_.drawLine(QPointF(0, lineHeight_ * 2.2), QPointF(width, lineHeight_ * 2.2));
@@ -364,5 +375,5 @@ double TPrintTask::Share() const
 
 QString TPrintTask::Label() const
 {
-    return QStringLiteral("Impression de « %1 »").arg(QFileInfo(title_).fileName());
+    return QStringLiteral("Impression de « %1 »").arg(name_);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -44,11 +45,29 @@ public:
     static void Split(QStringView line, QStringView& address, QStringView& data);
 };
 
+// What a print puts on paper: a table of four columns, the first a number
+// right-aligned (a line of the file), the others text that wraps, each
+// given a share of the width left. Cells are read a row at a time, as the
+// pages are counted and again as they are printed.
+struct TPrintedRows {
+    using TCells = std::array<QString, TPrintedTable::Columns>;
+    TCells Titles;
+    std::array<int, 3> Shares {}; // of the three text columns, in hundredths
+    std::size_t Count = 0;
+    std::size_t LargestNumber = 0; // that the first column may show
+    std::function<TCells(std::size_t row)> Cells;
+};
+
+// The listing that Memo1 and the links hold, one row per line of the file:
+// its number, the line, its address and its data, as the listing splits it.
+// Both must outlive the rows.
+TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links);
+
 // Puts a whole file in the place of another in one step, so that the old
 // one stays whole until then; throws std::filesystem::filesystem_error.
 using TReplaceFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
-// Prints the listing that Memo1 and the links hold, a few rows at each step:
+// Prints a table of rows, a few at each step, under a title and the date:
 // first it counts the pages, so that each can say "page N / M", then it
 // prints those the printer asks for. A PDF file is written under another
 // name and only takes its own once it is whole; a stopped or failed print
@@ -57,11 +76,12 @@ class TPrintTask final : public TLongTask {
     Q_OBJECT
 
 public:
-    TPrintTask(QWidget& window, TLongTaskTiming timing, const TMemo& lines, const TListingLinks& links,
-        std::unique_ptr<QPrinter> printer, const QString& title, TReplaceFile replace);
+    // `title` heads each page; `name` says in the progress dialog what prints.
+    TPrintTask(QWidget& window, TLongTaskTiming timing, TPrintedRows rows, std::unique_ptr<QPrinter> printer,
+        const QString& title, const QString& name, TReplaceFile replace);
     ~TPrintTask() override;
 
-    // Once Ended: the pages the listing took, and whether it printed whole.
+    // Once Ended: the pages the table took, and whether it printed whole.
     std::size_t Pages() const { return pageStarts_.size(); }
     bool Printed() const { return printed_; }
 
@@ -88,10 +108,10 @@ private:
     void Finish();
     void Discard();
 
-    const TMemo& lines_;
-    const TListingLinks& links_;
+    TPrintedRows rows_;
     std::unique_ptr<QPrinter> printer_;
     QString title_;
+    QString name_;
     TReplaceFile replace_;
     QDateTime when_;
     QString finalFile_; // the PDF file asked for, written under partFile_ first

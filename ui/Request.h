@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <filesystem>
 
 // What the user, the system or the followed file asks of the window. Every
@@ -22,14 +23,22 @@ struct TRequest {
         ShowGoTo, // Ctrl+G: the "Aller à" dialog, then the move
         GoTo, // a move to a line or an address
         Print, // Ctrl+P: the print dialog, then the printing
+        Compare, // Ctrl+D: the file dialog for a reference, then the comparison
+        CompareWith, // the command line: a comparison with a named reference
+        ReferenceChanged, // the reference has changed and settled
+        NextDifference, // F8
+        PreviousDifference, // Shift+F8
+        ChooseDifference, // a row chosen in the comparison's table
+        PrintComparison, // Ctrl+P in the comparison's window
         Close, // the window is being closed
         Stop, // Escape: stops the task that runs
     };
     TKind Kind;
-    std::filesystem::path File = {}; // LoadFile: the file, as the system names it
-    QString ShownName = {}; // LoadFile: how the dialog shows that name
+    std::filesystem::path File = {}; // LoadFile, CompareWith: the file, as the system names it
+    QString ShownName = {}; // LoadFile, CompareWith: how the dialog shows that name
     TSearch Search = {}; // Find
     TGoTo Place = {}; // GoTo
+    std::size_t Row = 0; // ChooseDifference
 };
 
 // What the window is doing when a request comes.
@@ -51,8 +60,8 @@ enum class TDecision {
 
 // The one rule for a request that comes while the window is busy: a
 // close or a load of a named file (a drop, F5) stops a task and takes its
-// place, a change of the file is looked at once afterwards, and everything
-// else waits. A modal dialog belongs to the request that opened it and is
+// place, a change of the file or of the reference is looked at once
+// afterwards, and everything else waits. A modal dialog belongs to the request that opened it and is
 // never replaced: what comes meanwhile waits until it has been answered.
 // Escape stops a task and nothing else.
 constexpr TDecision Decide(TRequest::TKind kind, TBusy busy)
@@ -63,6 +72,7 @@ constexpr TDecision Decide(TRequest::TKind kind, TBusy busy)
         return TDecision::Run;
     switch (kind) {
     case TRequest::FileChanged:
+    case TRequest::ReferenceChanged:
         return TDecision::Note;
     case TRequest::Close:
     case TRequest::LoadFile:

@@ -2,6 +2,9 @@
 
 #include "AccessibleAs.h"
 #include "Application.h"
+#include "CompareTask.h"
+#include "CompareWindow.h"
+#include "ConfigDiff.h"
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
@@ -67,9 +70,11 @@ TForm1::TForm1(QWidget* parent)
       Button1(nullptr),
       Memo2(nullptr),
       Memo3(nullptr),
+      CompareDialog(this),
       Lister([](TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) {
           listing.ListFile(fileName, &progress);
       }),
+      ReadCompared(ReadWholeFile),
       ReplacePrinted([](const std::filesystem::path& from, const std::filesystem::path& to) {
           std::filesystem::rename(from, to);
       }),
@@ -90,6 +95,9 @@ TForm1::TForm1(QWidget* parent)
     linked_ = new TLinkedBoxes(this, {Memo1, Memo2, Memo3});
     follower_ = new TFileFollower(this);
     connect(follower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::FileChanged}); });
+    referenceFollower_ = new TFileFollower(this);
+    connect(referenceFollower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::ReferenceChanged}); });
+    CompareDialog.Title = QStringLiteral("Comparer avec");
     searched_ = Memo1;
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
@@ -114,6 +122,9 @@ TForm1::TForm1(QWidget* parent)
     addKey(QKeySequence(Qt::Key_F5), &TForm1::Reload);
     addKey(QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::ShowGoTo);
     addKey(QKeySequence::Print, &TForm1::Print);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::Compare);
+    addKey(QKeySequence(Qt::Key_F8), &TForm1::NextDifference);
+    addKey(QKeySequence(Qt::SHIFT | Qt::Key_F8), &TForm1::PreviousDifference);
     // The boxes zoom together: Ctrl with + or = (where + needs Shift), -
     // and 0, on the main keys or the keypad.
     constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
@@ -143,7 +154,8 @@ TForm1::TForm1(QWidget* parent)
     Button1->setAccessibleDescription(openKey);
     const QString boxKeys = QStringLiteral(
         "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, Ctrl+G : aller à, F5 : recharger, "
-        "Ctrl+O : ouvrir, Ctrl+P : imprimer, Ctrl++ et Ctrl+- : zoom, Ctrl+0 : taille normale");
+        "Ctrl+O : ouvrir, Ctrl+P : imprimer, Ctrl++ et Ctrl+- : zoom, Ctrl+0 : taille normale, "
+        "Ctrl+D : comparer avec une référence, F8 : différence suivante, Maj+F8 : différence précédente");
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->setAccessibleDescription(boxKeys);
 
@@ -170,6 +182,7 @@ void TForm1::ShowFailure(std::exception_ptr failure)
 void TForm1::LookAtFile()
 {
     follower_->CheckNow();
+    referenceFollower_->CheckNow();
 }
 
 void TForm1::CloseWindow()
@@ -233,6 +246,33 @@ void TForm1::Run(const TRequest& request)
     case TRequest::Print:
         StartPrint();
         break;
+    case TRequest::Compare:
+        if (shownName_.isEmpty())
+            break;
+        if (reference_)
+            CompareDialog.FileName = reference_->Name;
+        if (CompareDialog.Execute())
+            StartCompare({ToPath(CompareDialog.FileName), CompareDialog.FileName});
+        break;
+    case TRequest::CompareWith:
+        StartCompare({request.File, request.ShownName});
+        break;
+    case TRequest::ReferenceChanged:
+        if (reference_)
+            StartCompare(*reference_);
+        break;
+    case TRequest::NextDifference:
+        MoveToDifference(true);
+        break;
+    case TRequest::PreviousDifference:
+        MoveToDifference(false);
+        break;
+    case TRequest::ChooseDifference:
+        ChooseDifference(request.Row);
+        break;
+    case TRequest::PrintComparison:
+        StartPrintComparison();
+        break;
     case TRequest::Close:
     case TRequest::Stop:
         // The door has done what they ask.
@@ -278,6 +318,26 @@ void TForm1::ShowGoTo()
 void TForm1::Print()
 {
     Ask({TRequest::Print});
+}
+
+void TForm1::Compare()
+{
+    Ask({TRequest::Compare});
+}
+
+void TForm1::CompareWith(const std::filesystem::path& fileName, const QString& shownName)
+{
+    Ask({TRequest::CompareWith, fileName, shownName});
+}
+
+void TForm1::NextDifference()
+{
+    Ask({TRequest::NextDifference});
+}
+
+void TForm1::PreviousDifference()
+{
+    Ask({TRequest::PreviousDifference});
 }
 
 int TForm1::MinZoom() const
@@ -351,8 +411,165 @@ void TForm1::StartPrint()
     printer->setDocName(QFileInfo(shownName_).fileName());
     if (!ChoosePrinter(*printer))
         return;
-    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, *Memo1, linked_->Links(), std::move(printer),
-              shownName_, ReplacePrinted),
+    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, ListingRows(*Memo1, linked_->Links()),
+              std::move(printer), shownName_, QFileInfo(shownName_).fileName(), ReplacePrinted),
+        {});
+}
+
+void TForm1::StartCompare(const TNamedFile& reference)
+{
+    if (shownName_.isEmpty())
+        return;
+    auto task = std::make_unique<TCompareTask>(
+        *this, LongTaskTiming, reference, TNamedFile {shownFile_, shownName_}, ReadCompared);
+    TCompareTask* comparing = task.get();
+    Begin(std::move(task), [this, comparing, reference, round = comparisonsEnded_] {
+        // Its window was closed meanwhile.
+        if (round != comparisonsEnded_)
+            return;
+        std::shared_ptr<const TConfigComparison> comparison = comparing->TakeComparison();
+        if (!comparison) {
+            // Stopped: a first comparison is not made; one of a file that
+            // has changed since shows nothing until asked again.
+            if (compare_ != nullptr && reference_) {
+                comparison_.reset();
+                for (TMemo* memo : {Memo1, Memo2, Memo3})
+                    memo->ShowDifferences({});
+                compare_->Show(nullptr, reference_->Name);
+                compare_->Say(QStringLiteral("Comparaison arrêtée : F5 la refait."));
+            }
+            return;
+        }
+        if (!reference_ || reference_->Path != reference.Path)
+            referenceFollower_->Follow(reference.Path, reference.Name);
+        reference_ = reference;
+        ShowComparison(std::move(comparison));
+    });
+}
+
+void TForm1::ShowComparison(std::shared_ptr<const TConfigComparison> comparison)
+{
+    comparison_ = comparison;
+    if (compare_ == nullptr) {
+        compare_ = new TCompareWindow(this);
+        connect(compare_, &TCompareWindow::Chosen, this, [this](std::size_t row) {
+            Ask({TRequest::ChooseDifference, {}, {}, {}, {}, row});
+        });
+        connect(compare_, &TCompareWindow::PrintAsked, this, [this] { Ask({TRequest::PrintComparison}); });
+        connect(compare_, &TCompareWindow::Closed, this, [this] { Guarded([this] { EndComparison(); }); });
+        // The difference keys work from the comparison's window too.
+        for (const auto& [key, down] : {std::pair {QKeySequence(Qt::Key_F8), true},
+                 std::pair {QKeySequence(Qt::SHIFT | Qt::Key_F8), false}}) {
+            auto* shortcut = new QShortcut(key, compare_);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, down = down] {
+                Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference});
+            });
+        }
+    }
+    compare_->Show(comparison, reference_->Name);
+    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+        memo->ShowDifferences([this, memo](std::size_t row) {
+            const auto line = comparison_ ? linked_->FileLineAt(memo, row) : std::nullopt;
+            const TConfigDifference* difference = line ? comparison_->At(*line) : nullptr;
+            if (difference == nullptr)
+                return TMemo::TDifference::None;
+            return difference->Kind == TConfigDifference::Added ? TMemo::TDifference::Added
+                                                                : TMemo::TDifference::Changed;
+        });
+    }
+}
+
+void TForm1::EndComparison()
+{
+    ++comparisonsEnded_;
+    reference_.reset();
+    comparison_.reset();
+    referenceFollower_->Stop();
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        memo->ShowDifferences({});
+    if (compare_ != nullptr) {
+        compare_->deleteLater();
+        compare_ = nullptr;
+    }
+}
+
+void TForm1::MoveToDifference(bool down)
+{
+    if (!comparison_ || compare_ == nullptr)
+        return;
+    // A box out of the link has no entries: Memo1's caret says where.
+    TMemo* box = searched_;
+    std::optional<std::size_t> line = linked_->FileLineAt(box, box->CaretRow());
+    if (!line) {
+        box = Memo1;
+        line = linked_->FileLineAt(box, box->CaretRow());
+    }
+    // From the start of the box, the first difference is the next one.
+    std::size_t from = line.value_or(0);
+    if (down && box->CaretPosition() == 0 && from > 0)
+        --from;
+    const std::optional<std::size_t> index = comparison_->Next(from, down);
+    if (!index) {
+        compare_->Say(down ? QStringLiteral("Aucune différence après la ligne %1.").arg(line.value_or(0))
+                           : QStringLiteral("Aucune différence avant la ligne %1.").arg(line.value_or(0)));
+        return;
+    }
+    GoToDifference(box, *index);
+}
+
+void TForm1::ChooseDifference(std::size_t row)
+{
+    if (!comparison_ || compare_ == nullptr || row >= comparison_->Differences().size())
+        return;
+    const TConfigDifference& difference = comparison_->Differences()[row];
+    if (difference.Kind == TConfigDifference::Removed) {
+        compare_->Say(QStringLiteral("%1 ; elle n'est pas dans ce fichier (ligne %2 de la référence).")
+                          .arg(Describe(difference))
+                          .arg(difference.OldLine));
+        return;
+    }
+    GoToDifference(searched_, row);
+}
+
+void TForm1::GoToDifference(TMemo* box, std::size_t index)
+{
+    const TConfigDifference& difference = comparison_->Differences()[index];
+    if (const auto entry = linked_->Links().RawEntryOf(difference.NewLine))
+        linked_->GoTo(box, *entry);
+    compare_->SelectRow(index);
+    compare_->Say(Describe(difference));
+}
+
+void TForm1::StartPrintComparison()
+{
+    if (!comparison_ || !reference_)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString name = QFileInfo(shownName_).fileName();
+    const QString referenceName = QFileInfo(reference_->Name).fileName();
+    printer->setDocName(QStringLiteral("%1 - %2").arg(name, referenceName));
+    if (!ChoosePrinter(*printer))
+        return;
+    TPrintedRows rows;
+    for (int column = 0; column < TDifferenceModel::Columns; ++column)
+        rows.Titles[static_cast<std::size_t>(column)] = TDifferenceModel::Title(column);
+    rows.Shares = {20, 40, 40};
+    rows.Count = comparison_->Differences().size();
+    rows.LargestNumber =
+        comparison_->Placed() > 0 ? comparison_->Differences()[comparison_->Placed() - 1].NewLine : 0;
+    // The table's own model reads the cells; the comparison stays as long as the print.
+    auto model = std::make_shared<TDifferenceModel>();
+    model->SetComparison(comparison_);
+    rows.Cells = [model](std::size_t row) {
+        TPrintedRows::TCells cells;
+        for (int column = 0; column < TDifferenceModel::Columns; ++column)
+            cells[static_cast<std::size_t>(column)] = model->Cell(static_cast<int>(row), column);
+        return cells;
+    };
+    const QString title = QStringLiteral("%1 comparé avec %2").arg(shownName_, reference_->Name);
+    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, std::move(rows), std::move(printer), title,
+              QStringLiteral("la comparaison"), ReplacePrinted),
         {});
 }
 
@@ -379,7 +596,15 @@ void TForm1::StartLoad(
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->Lines.Clear();
     linked_->BeginLoad();
-    Begin(std::move(task), std::move(then));
+    // The comparison was of the text before; the new one is compared with
+    // the same reference once it is in.
+    comparison_.reset();
+    Begin(std::move(task), [this, then = std::move(then)] {
+        if (then)
+            then();
+        if (reference_)
+            StartCompare(*reference_);
+    });
 }
 
 void TForm1::StartReload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareTask.h"
 #include "Door.h"
 #include "LongTask.h"
 #include "OpenDialog.h"
@@ -18,6 +19,8 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QPushButton;
+class TCompareWindow;
+class TConfigComparison;
 class TFileFollower;
 class TFindDialog;
 class TGoToDialog;
@@ -45,6 +48,8 @@ public:
     QPushButton* Button1;
     TMemo* Memo2;
     TMemo* Memo3;
+    // Asks for the reference that the shown file is compared with (Ctrl+D).
+    TOpenDialog CompareDialog;
 
     // Every way in (the button, the keys, a drop, the command line, the
     // find dialog, the followed file, Escape, a close) hands its request to
@@ -62,6 +67,9 @@ public:
     using TLister = std::function<void(
         TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)>;
     TLister Lister;
+    // How a comparison reads its two files, on its thread; tests make it
+    // fail or slow it down.
+    TReadWhole ReadCompared;
     // How a printed PDF takes the place of the file asked for; tests make
     // it fail.
     TReplaceFile ReplacePrinted;
@@ -71,6 +79,14 @@ public:
     // which need not be UTF-8; `shownName` is how the dialog shows it. The
     // load runs from the event loop; see Ask.
     void LoadFile(const std::filesystem::path& fileName, const QString& shownName);
+
+    // Compares the shown file with a named reference from now on, as the
+    // dialog does after a choice (Ctrl+D). Runs from the event loop; see Ask.
+    void CompareWith(const std::filesystem::path& fileName, const QString& shownName);
+    // The comparison's window while there is one, else null.
+    TCompareWindow* CompareWindow() const { return compare_; }
+    // What the reference follows; tests shorten its wait or make it look.
+    TFileFollower& ReferenceFollower() { return *referenceFollower_; }
 
     // The find dialog, once it has been opened.
     TFindDialog* FindDialog() const { return find_; }
@@ -99,6 +115,12 @@ public slots:
     void ShowGoTo();
     // Prints the listing, after the print dialog (Ctrl+P).
     void Print();
+    // Asks for a reference and compares the shown file with it (Ctrl+D).
+    void Compare();
+    // Moves the caret of the box that has the focus to the next or the
+    // previous entry that differs from the reference (F8, Shift+F8).
+    void NextDifference();
+    void PreviousDifference();
     // Makes the three boxes' text larger or smaller together, or gives it
     // back its stored size (Ctrl++, Ctrl+-, Ctrl+0, Ctrl and the wheel).
     void ZoomBy(int steps);
@@ -135,6 +157,18 @@ private:
     void StartReload();
     void GoTo(const TGoTo& place);
     void StartPrint();
+    // Reads the reference and the shown file and compares them, then
+    // shows the differences; a comparison already shown stays until then.
+    void StartCompare(const TNamedFile& reference);
+    void ShowComparison(std::shared_ptr<const TConfigComparison> comparison);
+    // Ends the comparison and its marks, as its window closes.
+    void EndComparison();
+    void MoveToDifference(bool down);
+    void ChooseDifference(std::size_t row);
+    // Puts the caret of a box (Memo1's when it is out of the link) on a
+    // difference's entry, and says what differs.
+    void GoToDifference(TMemo* box, std::size_t index);
+    void StartPrintComparison();
     // Hands the door a task that carries on the running request, and
     // starts it; `then` is what the request does once it has ended, unless
     // it failed or was replaced.
@@ -156,5 +190,14 @@ private:
     // The file shown, as the last load was asked for it.
     std::filesystem::path shownFile_;
     QString shownName_;
+    // The reference while the shown file is compared with one, and the
+    // comparison of the boxes' text, none while a load refills them.
+    std::optional<TNamedFile> reference_;
+    std::shared_ptr<const TConfigComparison> comparison_;
+    TFileFollower* referenceFollower_;
+    TCompareWindow* compare_ = nullptr;
+    // Counts the comparisons ended, so that one that was under way as its
+    // window closed shows nothing.
+    unsigned comparisonsEnded_ = 0;
     TDoor door_ {*this};
 };

@@ -42,5 +42,7 @@ int main(int argc, char** argv)
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);
+    if (commandLine.Reference)
+        form1.CompareWith(*commandLine.Reference, commandLine.ReferenceName);
     return application.exec();
 }

@@ -1,0 +1,237 @@
+#include "CompareWindow.h"
+
+#include "AnsiCodec.h"
+#include "FindDialog.h"
+#include "PrintTask.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// Between the main window's frame and this one's.
+constexpr int Gap = 8;
+
+const TConfigDifference& DifferenceAt(const TConfigComparison& comparison, int row)
+{
+    return comparison.Differences()[static_cast<std::size_t>(row)];
+}
+} // namespace
+
+QString ShownBytes(std::string_view bytes)
+{
+    std::string buffer;
+    const std::string_view text = TAnsiCodec::Instance().Utf8(bytes, buffer);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Describe(const TConfigDifference& difference)
+{
+    const QString address = TDifferenceModel::Readable(ShownBytes(difference.Address));
+    const QString here = TDifferenceModel::Readable(ShownBytes(difference.NewData));
+    const QString there = TDifferenceModel::Readable(ShownBytes(difference.OldData));
+    switch (difference.Kind) {
+    case TConfigDifference::Changed:
+        return QStringLiteral("Différence : adresse %1, ici %2, dans la référence %3")
+            .arg(address, here, there);
+    case TConfigDifference::Added:
+        return QStringLiteral("Différence : adresse %1, ajoutée, ici %2").arg(address, here);
+    case TConfigDifference::Removed:
+        break;
+    }
+    return QStringLiteral("Différence : adresse %1, retirée, dans la référence %2").arg(address, there);
+}
+
+void TDifferenceModel::SetComparison(std::shared_ptr<const TConfigComparison> comparison)
+{
+    beginResetModel();
+    comparison_ = std::move(comparison);
+    endResetModel();
+}
+
+int TDifferenceModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !comparison_)
+        return 0;
+    // A view counts its rows in int.
+    return static_cast<int>(std::min<std::size_t>(comparison_->Differences().size(), INT_MAX));
+}
+
+int TDifferenceModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QString TDifferenceModel::Title(int column)
+{
+    switch (column) {
+    case Line:
+        return QStringLiteral("Ligne");
+    case Address:
+        return QStringLiteral("Adresse");
+    case Here:
+        return QStringLiteral("Ici");
+    default:
+        return QStringLiteral("Dans la référence");
+    }
+}
+
+QString TDifferenceModel::Cell(int row, int column) const
+{
+    const TConfigDifference& difference = DifferenceAt(*comparison_, row);
+    switch (column) {
+    case Line:
+        return difference.Kind == TConfigDifference::Removed ? QString()
+                                                             : QString::number(difference.NewLine);
+    case Address:
+        return ShownBytes(difference.Address);
+    case Here:
+        return ShownBytes(difference.NewData);
+    default:
+        return ShownBytes(difference.OldData);
+    }
+}
+
+QString TDifferenceModel::Readable(const QString& text)
+{
+    QString readable;
+    readable.reserve(text.size());
+    for (const QChar c : text) {
+        if (const QString name = TPrintedTable::ControlName(c.unicode()); !name.isEmpty())
+            readable += QStringLiteral("‹%1›").arg(name);
+        else
+            readable += c;
+    }
+    return readable;
+}
+
+QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
+{
+    if (!comparison_ || !index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return Readable(Cell(index.row(), index.column()));
+    if (role == Qt::TextAlignmentRole && index.column() == Line)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) {
+        const TConfigDifference& difference = DifferenceAt(*comparison_, index.row());
+        return difference.Kind == TConfigDifference::Removed
+            ? QStringLiteral("Retirée : ligne %1 de la référence").arg(difference.OldLine)
+            : difference.Kind == TConfigDifference::Added ? QStringLiteral("Ajoutée")
+                                                          : QStringLiteral("Modifiée");
+    }
+    return {};
+}
+
+QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return Title(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+TCompareWindow::TCompareWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window), Table(new QTableView(this)), Foot(new TFoundLabel(this)), model_(this)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(owner->font());
+    Table->setModel(&model_);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setWordWrap(false);
+    Table->setTabKeyNavigation(false);
+    // Rows of one height, which a view of millions lays out without
+    // measuring each.
+    Table->verticalHeader()->hide();
+    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
+    Table->horizontalHeader()->setStretchLastSection(true);
+    const int letter = Table->fontMetrics().averageCharWidth();
+    Table->setColumnWidth(TDifferenceModel::Line, letter * 9);
+    Table->setColumnWidth(TDifferenceModel::Address, letter * 14);
+    Table->setColumnWidth(TDifferenceModel::Here, letter * 28);
+    Table->setAccessibleName(QStringLiteral("Différences"));
+    Table->setAccessibleDescription(QStringLiteral(
+        "Entrée ou un clic : aller à la différence, F8 : suivante, Maj+F8 : précédente, Ctrl+P : imprimer"));
+    Table->installEventFilter(this);
+    connect(Table, &QTableView::clicked, this,
+        [this](const QModelIndex& index) { emit Chosen(static_cast<std::size_t>(index.row())); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Table);
+    layout->addWidget(Foot);
+
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    print->setContext(Qt::WindowShortcut);
+    connect(print, &QShortcut::activated, this, &TCompareWindow::PrintAsked);
+
+    resize(letter * 90, 360);
+}
+
+void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QString& referenceName)
+{
+    const std::size_t count = comparison ? comparison->Differences().size() : 0;
+    const QString name = QFileInfo(referenceName).fileName();
+    const QString counted = count == 0 ? QStringLiteral("aucune différence")
+        : count == 1                   ? QStringLiteral("1 différence")
+                                       : QStringLiteral("%1 différences").arg(count);
+    setWindowTitle(QStringLiteral("Comparaison avec « %1 » : %2").arg(name, counted));
+    model_.SetComparison(std::move(comparison));
+    Say(QString());
+    if (!isVisible()) {
+        // Beside the main window, on its screen.
+        const QWidget* owner = parentWidget();
+        const QRect frame = owner->frameGeometry();
+        QPoint at(frame.right() + Gap, frame.top());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+        }
+        move(at);
+        show();
+    }
+}
+
+void TCompareWindow::Say(const QString& text)
+{
+    Foot->Say(text);
+}
+
+void TCompareWindow::SelectRow(std::size_t row)
+{
+    if (row >= static_cast<std::size_t>(model_.rowCount()))
+        return;
+    const QModelIndex index = model_.index(static_cast<int>(row), 0);
+    Table->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Table->scrollTo(index);
+}
+
+void TCompareWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit Closed();
+}
+
+bool TCompareWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            Table->currentIndex().isValid()) {
+            emit Chosen(static_cast<std::size_t>(Table->currentIndex().row()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
