@@ -141,7 +141,8 @@ QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, 
 TCompareWindow::TCompareWindow(QWidget* owner)
     : QWidget(owner, Qt::Window), Table(new QTableView(this)), Foot(new TFoundLabel(this)), model_(this)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    // The main window keeps the keyboard: F8 goes on from the box.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(owner->font());
     Table->setModel(&model_);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -188,12 +189,14 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
     model_.SetComparison(std::move(comparison));
     Say(QString());
     if (!isVisible()) {
-        // Beside the main window, on its screen.
+        // Beside the main window, right or else left of it, on its screen.
         const QWidget* owner = parentWidget();
         const QRect frame = owner->frameGeometry();
         QPoint at(frame.right() + Gap, frame.top());
         if (const QScreen* screen = owner->screen()) {
             const QRect room = screen->availableGeometry();
+            if (at.x() + width() > room.right() && frame.left() - Gap - width() >= room.left())
+                at.setX(frame.left() - Gap - width());
             at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
             at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
         }

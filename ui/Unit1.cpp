@@ -99,8 +99,11 @@ TForm1::TForm1(QWidget* parent)
     connect(referenceFollower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::ReferenceChanged}); });
     CompareDialog.Title = QStringLiteral("Comparer avec");
     searched_ = Memo1;
-    for (TMemo* memo : {Memo1, Memo2, Memo3})
+    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
+        // Out of the link, out of the comparison's marks (heard after the link).
+        connect(memo, &TMemo::TextTyped, this, [memo] { memo->UpdateDifferences(); });
+    }
 
     const QFont font = WindowFont();
     setFont(font);

@@ -1,0 +1,402 @@
+// Comparing the shown file with a reference by address, in the real window:
+// the comparison's window and its table, the marks in the boxes, F8 and
+// Shift+F8, a chosen row, both files followed, a typed box, printing the
+// table, and a reference that cannot be read or whose reading is stopped.
+#include "CompareWindow.h"
+#include "FileFollower.h"
+#include "FindDialog.h"
+#include "Memo.h"
+#include "Unit1.h"
+
+#include "support/WindowDriver.h"
+#include "support/WindowTest.h"
+#include "support/WindowTestMain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace std::string_literals;
+using TMarks = std::vector<std::pair<std::size_t, TMemo::TDifference>>;
+Q_DECLARE_METATYPE(TMarks)
+
+namespace {
+constexpr auto Changed = TMemo::TDifference::Changed;
+constexpr auto Added = TMemo::TDifference::Added;
+
+// The reference, and the shown file against it: line 2 changed, line 4 added
+// (line 3, blank, is no entry), 0004 removed, 0003 moved but the same.
+const std::string Reference = "0001 A\r\n0002 B\r\n0003 C\r\n0004 D\r\n";
+const std::string Shown = "0001 A\r\n0002 X\r\n\r\n0005 E\r\n0003 C\r\n";
+
+// The table as rows of its cells, as it shows them.
+QList<QStringList> TableRows(const TCompareWindow& window)
+{
+    QList<QStringList> rows;
+    const TDifferenceModel& model = window.Model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.data(model.index(row, column), Qt::DisplayRole).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QString PdfText(const QString& file)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("pdftotext failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+class TCompareTest : public QObject {
+    Q_OBJECT
+
+private:
+    TWindowFixture kit_;
+    QString reference_;
+    QString shown_;
+
+    // Loads the shown file and compares it with the reference through
+    // Ctrl+D and the file dialog, as a user does.
+    [[nodiscard]] bool LoadAndCompare(const std::string& shown = Shown, const std::string& reference = Reference)
+    {
+        shown_ = kit_.Write("shown.cfg", shown);
+        reference_ = kit_.Write("reference.cfg", reference);
+        return Load(*kit_.Form, shown_) && CompareThroughKey(reference_);
+    }
+
+    [[nodiscard]] bool CompareThroughKey(const QString& reference)
+    {
+        const auto answer = WhenFileDialog(reference);
+        QTest::keyClick(kit_.Form.get(), Qt::Key_D, Qt::ControlModifier);
+        if (!WaitUntilIdle(*kit_.Form) || answer->Shown() != 1)
+            return false;
+        // The main window keeps the keyboard where the window manager lets
+        // it; a platform that activates the new window anyway does so once
+        // it is on the screen, and the user would click back.
+        if (Window() != nullptr) {
+            if (!QTest::qWaitForWindowExposed(Window()))
+                return false;
+            (void)QTest::qWaitFor([this] { return Window()->isActiveWindow(); }, 1000);
+        }
+        return Active(*kit_.Form);
+    }
+
+    // Makes a window the active one, as the application, which routes the
+    // keys, sees it too.
+    [[nodiscard]] static bool Active(QWidget& window)
+    {
+        return Activate(window) && QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+    }
+
+    TCompareWindow* Window() const { return kit_.Form->CompareWindow(); }
+
+    // Presses a key in the box that has the focus, and waits for what it asked.
+    [[nodiscard]] bool Press(TMemo* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(box, key, modifiers);
+        return WaitUntilIdle(*kit_.Form);
+    }
+
+private slots:
+    void init() { QVERIFY(kit_.Init()); }
+    void cleanup() { QVERIFY(kit_.Cleanup()); }
+
+    void CompareKeyListsTheDifferencesAndMarksThem()
+    {
+        QVERIFY(LoadAndCompare());
+        TCompareWindow* window = Window();
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
+        // The shown file's in its order, then the removed one, which has no line here.
+        const QList<QStringList> rows {
+            {QStringLiteral("2"), QStringLiteral("0002"), QStringLiteral("X"), QStringLiteral("B")},
+            {QStringLiteral("4"), QStringLiteral("0005"), QStringLiteral("E"), QString()},
+            {QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")},
+        };
+        QCOMPARE(TableRows(*window), rows);
+        // Beside the main window, not over it, where the screen has room.
+        const QRect screen = kit_.Form->screen()->availableGeometry();
+        if (screen.width() >= kit_.Form->frameGeometry().width() + window->frameGeometry().width() + 16)
+            QVERIFY(!window->frameGeometry().intersects(kit_.Form->frameGeometry()));
+        // Rows of Memo1 are lines; of Memo2 and Memo3, entries (the blank
+        // line is none). Changed and added are marked apart.
+        QCOMPARE(kit_.Form->Memo1->MarkedDifferences(), (TMarks {{1, Changed}, {3, Added}}));
+        QCOMPARE(kit_.Form->Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(kit_.Form->Memo3->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+    }
+
+    void TitleCountsTheDifferences_data()
+    {
+        QTest::addColumn<std::string>("shown");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("none") << Reference << QStringLiteral("aucune différence");
+        QTest::newRow("the same with CR alone and the marker")
+            << "0001 A\r0002 B\r0003 C\r0004 D\r"s + std::string(EndMarker) + "\r\n"
+            << QStringLiteral("aucune différence");
+        QTest::newRow("one") << "0001 A\r\n0002 B\r\n0003 C\r\n0004 Z\r\n"s << QStringLiteral("1 différence");
+        QTest::newRow("repeated address, paired in order")
+            << "0001 A\r\n0002 B\r\n0003 C\r\n0004 D\r\n0001 A\r\n0001 F\r\n"s << QStringLiteral("2 différences");
+    }
+
+    void TitleCountsTheDifferences()
+    {
+        QFETCH(std::string, shown);
+        QFETCH(QString, counted);
+        QVERIFY(LoadAndCompare(shown));
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : ") + counted);
+    }
+
+    void F8WalksTheDifferencesAndSaysWhenThereIsNoMore()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        TMemo* box = form.Memo2;
+        CaretToRow(box, 0);
+        const struct {
+            Qt::KeyboardModifiers Modifiers;
+            std::size_t Row; // in Memo2, after the key
+            QString Said;
+        } steps[] {
+            {Qt::NoModifier, 1, QStringLiteral("Différence : adresse 0002, ici X, dans la référence B")},
+            {Qt::NoModifier, 2, QStringLiteral("Différence : adresse 0005, ajoutée, ici E")},
+            {Qt::NoModifier, 2, QStringLiteral("Aucune différence après la ligne 4.")},
+            {Qt::ShiftModifier, 1, QStringLiteral("Différence : adresse 0002, ici X, dans la référence B")},
+            {Qt::ShiftModifier, 1, QStringLiteral("Aucune différence avant la ligne 2.")},
+        };
+        for (const auto& step : steps) {
+            QVERIFY(Press(box, Qt::Key_F8, step.Modifiers));
+            QCOMPARE(box->CaretRow(), step.Row);
+            QCOMPARE(Window()->Foot->text(), step.Said);
+            QCOMPARE(Window()->Foot->accessibleName(), step.Said);
+            QVERIFY(box->hasFocus());
+        }
+        // The link followed: the line's entry in Memo3, the line in Memo1.
+        QCOMPARE(form.Memo3->CaretRow(), std::size_t {1});
+        QCOMPARE(form.Memo1->CaretRow(), std::size_t {1});
+        QCOMPARE(Window()->Table->currentIndex().row(), 0);
+    }
+
+    void F8FromTheStartFindsADifferenceOnTheFirstLine()
+    {
+        QVERIFY(LoadAndCompare("0001 Z\r\n0002 B\r\n0003 C\r\n0004 D\r\n"));
+        TMemo* box = kit_.Form->Memo1;
+        CaretToRow(box, 0);
+        QVERIFY(Press(box, Qt::Key_F8));
+        QCOMPARE(Window()->Foot->text(), QStringLiteral("Différence : adresse 0001, ici Z, dans la référence A"));
+    }
+
+    void ChosenRowMovesTheBoxThatLastHadTheFocus()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        CaretToRow(form.Memo3, 0);
+        QVERIFY(Active(*Window()));
+        QTableView* table = Window()->Table;
+        // A click on the added row's address.
+        const QRect cell = table->visualRect(Window()->Model().index(1, TDifferenceModel::Address));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Memo3->CaretRow(), std::size_t {2});
+        QCOMPARE(form.Memo1->CaretRow(), std::size_t {3});
+        QCOMPARE(Window()->Foot->text(), QStringLiteral("Différence : adresse 0005, ajoutée, ici E"));
+        // Return on the first row.
+        table->setFocus();
+        table->setCurrentIndex(Window()->Model().index(0, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Memo3->CaretRow(), std::size_t {1});
+        // The removed entry has no place: nothing moves, the foot says why.
+        table->setCurrentIndex(Window()->Model().index(2, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Memo3->CaretRow(), std::size_t {1});
+        QCOMPARE(Window()->Foot->text(),
+            QStringLiteral("Différence : adresse 0004, retirée, dans la référence D ; elle n'est pas dans ce "
+                           "fichier (ligne 4 de la référence)."));
+    }
+
+    void BothFilesAreFollowed()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        form.Follower().SetSettleTime(std::chrono::milliseconds(20));
+        form.ReferenceFollower().SetSettleTime(std::chrono::milliseconds(20));
+        // The reference takes the shown file's changes but one.
+        kit_.Write("reference.cfg", "0001 A\r\n0002 X\r\n0005 E\r\n0003 Q\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{3, Changed}}));
+        // The shown file changes: loaded and compared again.
+        kit_.Write("shown.cfg", "0001 A\r\n0002 X\r\n0005 E\r\n0003 Q\r\n0006 F\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Memo2->MarkedDifferences(), (TMarks {{4, Added}}), 20000);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(TableRows(*Window()),
+            (QList<QStringList> {{QStringLiteral("5"), QStringLiteral("0006"), QStringLiteral("F"), QString()}}));
+    }
+
+    void TypedBoxLeavesTheComparisonUntilF5()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        CaretToRow(form.Memo3, 0);
+        QTest::keyClicks(form.Memo3, "typed");
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(form.Memo3->MarkedDifferences(), TMarks {});
+        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        // F8 in the typed box moves Memo1's caret, which still knows its lines.
+        QVERIFY(Press(form.Memo3, Qt::Key_F8));
+        QCOMPARE(form.Memo1->CaretRow(), std::size_t {1});
+        QVERIFY(Press(form.Memo3, Qt::Key_F5));
+        QCOMPARE(form.Memo3->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+    }
+
+    void AnotherFileIsComparedWithTheSameReferenceUntilTheWindowCloses()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        QVERIFY(Load(form, kit_.Write("other.cfg", "0001 A\r\n0002 B\r\n0003 C\r\n")));
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"));
+        QCOMPARE(TableRows(*Window()),
+            (QList<QStringList> {{QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")}}));
+        QVERIFY(form.Memo2->MarkedDifferences().empty());
+        QVERIFY(Load(form, shown_));
+        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        // Closing it ends the comparison and its marks.
+        Window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Window() == nullptr);
+        QCOMPARE(form.Memo2->MarkedDifferences(), TMarks {});
+        QVERIFY(Press(form.Memo2, Qt::Key_F8));
+        QCOMPARE(form.Memo2->CaretRow(), std::size_t {0});
+        QVERIFY(Load(form, kit_.Write("other.cfg", "0009 Z\r\n")));
+        QVERIFY(Window() == nullptr);
+    }
+
+    void CommandLineComparesAtStart()
+    {
+        // As main() asks: the file, then the comparison, which waits for it.
+        TForm1& form = *kit_.Form;
+        shown_ = kit_.Write("shown.cfg", Shown);
+        reference_ = kit_.Write("reference.cfg", Reference);
+        form.LoadFile(ToPath(shown_), shown_);
+        form.CompareWith(ToPath(reference_), reference_);
+        QVERIFY(WaitUntilIdle(form));
+        QVERIFY(Window() != nullptr);
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
+        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+    }
+
+    void UnreadableReferenceIsSaidAndNothingIsCompared_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("named"); // on the command line, since the dialog opens a folder
+        QTest::newRow("missing, chosen") << QStringLiteral("missing.cfg") << false;
+        QTest::newRow("missing, named") << QStringLiteral("missing.cfg") << true;
+        QTest::newRow("a folder, named") << QStringLiteral("folder") << true;
+    }
+
+    void UnreadableReferenceIsSaidAndNothingIsCompared()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, named);
+        QVERIFY(QDir(Name(kit_.Dir->Path())).mkpath(QStringLiteral("folder")));
+        const QString name = QDir(Name(kit_.Dir->Path())).filePath(reference);
+        QVERIFY(Load(*kit_.Form, kit_.Write("shown.cfg", Shown)));
+        const TMessageBoxes boxes;
+        if (named) {
+            kit_.Form->CompareWith(ToPath(name), name);
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+        } else {
+            QVERIFY(CompareThroughKey(name));
+        }
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(name));
+        QVERIFY(Window() == nullptr);
+        QCOMPARE(kit_.Form->Memo2->MarkedDifferences(), TMarks {});
+    }
+
+    // A reference that never ends: only a stop that works ends its reading.
+    void EscapeStopsTheReadingOfTheReference()
+    {
+        TForm1& form = *kit_.Form;
+        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
+        form.ReadCompared = [](const std::filesystem::path&, TFileText&, std::string& reason,
+                                TReadProgress* progress) {
+            for (std::uint64_t done = 0;; done += 4096) {
+                if (!progress->Continue(done, 0)) {
+                    reason = "stopped";
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        QVERIFY(Load(form, kit_.Write("shown.cfg", Shown)));
+        const TMessageBoxes boxes;
+        const auto answer = WhenFileDialog(kit_.Write("reference.cfg", Reference));
+        QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(form.Busy() && answer->Shown() == 1);
+        QVERIFY(Activate(form));
+        QTest::keyClick(form.Memo1, Qt::Key_Escape);
+        QVERIFY(WaitUntilIdle(form, 60000));
+        QCOMPARE(boxes.Shown(), 0);
+        QVERIFY(Window() == nullptr);
+    }
+
+    void CtrlPInTheComparisonPrintsItsTable()
+    {
+        auto pdfForm = std::make_unique<TPdfForm>();
+        TPdfForm* form = pdfForm.get();
+        QVERIFY(kit_.Use(std::move(pdfForm)));
+        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("comparison.pdf"));
+        QVERIFY(LoadAndCompare(Shown + "0007 \xE9t\xE9\x01\r\n"));
+        QVERIFY(Active(*Window()));
+        QTest::keyClick(Window()->Table, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*form));
+        QCOMPARE(form->Prints, 1);
+        const QString text = PdfText(form->PdfFile);
+        if (text.isNull())
+            QSKIP("pdftotext is not there to read the PDF");
+        const QString rows[] = {
+            QStringLiteral("^ *Ligne +Adresse +Ici +Dans la référence$"),
+            QStringLiteral("^ +2 +0002 +X +B$"),
+            QStringLiteral("^ +4 +0005 +E$"),
+            QStringLiteral("^ +6 +0007 +été ?SOH$"),
+            QStringLiteral("^ +0004 +D$"),
+        };
+        for (const QString& row : rows) {
+            QVERIFY2(text.contains(QRegularExpression(row, QRegularExpression::MultilineOption)),
+                qPrintable(row + QStringLiteral(" in\n") + text));
+        }
+        QVERIFY(text.contains(QStringLiteral("shown.cfg")));
+        QVERIFY(text.contains(QStringLiteral("reference.cfg")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))));
+        QVERIFY(text.contains(QStringLiteral("page 1 / 1")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return RunWindowTests<TCompareTest>(argc, argv);
+}
+
+#include "CompareTest.moc"
