@@ -25,6 +25,13 @@ const std::map<TRequest::TKind, std::string> KindNames {
     {TRequest::ShowGoTo, "ShowGoTo"},
     {TRequest::GoTo, "GoTo"},
     {TRequest::Print, "Print"},
+    {TRequest::Compare, "Compare"},
+    {TRequest::CompareWith, "CompareWith"},
+    {TRequest::ReferenceChanged, "ReferenceChanged"},
+    {TRequest::NextDifference, "NextDifference"},
+    {TRequest::PreviousDifference, "PreviousDifference"},
+    {TRequest::ChooseDifference, "ChooseDifference"},
+    {TRequest::PrintComparison, "PrintComparison"},
     {TRequest::Close, "Close"},
     {TRequest::Stop, "Stop"},
 };
@@ -150,7 +157,9 @@ const std::vector<TKindRow>& KindTable()
     static const std::vector<TKindRow> table {
         // Everything else waits for what is under way; the last to wait is kept.
         {{TRequest::Open, TRequest::ShowFind, TRequest::FindNext, TRequest::FindPrevious, TRequest::Find,
-             TRequest::ShowGoTo, TRequest::GoTo, TRequest::Print},
+             TRequest::ShowGoTo, TRequest::GoTo, TRequest::Print, TRequest::Compare, TRequest::CompareWith,
+             TRequest::NextDifference, TRequest::PreviousDifference, TRequest::ChooseDifference,
+             TRequest::PrintComparison},
             {
                 {S::Idle, {D::Run, "run X, end X"}},
                 {S::Task, {D::Wait, "end Open, run X, end X"}},
@@ -179,10 +188,11 @@ const std::vector<TKindRow>& KindTable()
                 {S::TaskAndChange, {D::Replace, "drop Open, run Close"}},
                 {S::Closing, {D::Wait, "run ShowGoTo, close, run Close"}},
             }},
-        // A change is looked at once, after everything else.
-        {{TRequest::FileChanged},
+        // A change, of the file or of the reference, is looked at once,
+        // after everything else.
+        {{TRequest::FileChanged, TRequest::ReferenceChanged},
             {
-                {S::Idle, {D::Run, "run FileChanged, end FileChanged"}},
+                {S::Idle, {D::Run, "run X, end X"}},
                 {S::Task, {D::Note, "end Open, look"}},
                 {S::Dialog, {D::Note, "run ShowGoTo, look"}},
                 {S::TaskAndWaiting, {D::Note, "end Open, run ShowFind, end ShowFind, look"}},

@@ -56,10 +56,8 @@ void TCompareTask::Work(const TReadWhole& read)
             if (!stop_)
                 comparison_ = std::move(comparison);
         }
-    } catch (const std::bad_alloc&) {
-        failure_ = QStringLiteral("Mémoire insuffisante.");
-    } catch (const std::exception& other) {
-        failure_ = QString::fromLocal8Bit(other.what());
+    } catch (...) {
+        error_ = std::current_exception();
     }
     ended_ = true;
     QMetaObject::invokeMethod(this, &TCompareTask::Wake, Qt::QueuedConnection);
@@ -78,6 +76,8 @@ TLongTask::TStep TCompareTask::Step(TClock::time_point)
     if (!ended_)
         return TStep::Wait;
     Join();
+    if (error_)
+        std::rethrow_exception(error_);
     if (!failure_.isEmpty() && !Stopped())
         throw TShownError(failure_);
     return TStep::Done;

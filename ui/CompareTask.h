@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,7 +64,8 @@ private:
     TNamedFile shown_;
     // Written by the thread, read once it has ended.
     std::unique_ptr<TConfigComparison> comparison_;
-    QString failure_;
+    QString failure_; // a file that cannot be read
+    std::exception_ptr error_; // anything else that went wrong
 
     // What the thread is doing: reading file 0 (the reference) or 1 (the
     // shown one), or comparing (2); and how far the reading has got.

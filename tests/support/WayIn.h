@@ -3,6 +3,7 @@
 // The ways a user, the system or the followed file asks something of the
 // window, each made as it is made for real, for the window tests (they need
 // Qt's test library, which the benchmark does not link).
+#include "CompareWindow.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
 #include "OpenDialog.h"
@@ -13,6 +14,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
@@ -32,6 +34,13 @@ enum class TWayIn {
     Next,
     CtrlG,
     CtrlP,
+    CtrlD,
+    CompareLine,
+    ReferenceChange,
+    F8,
+    ShiftF8,
+    ChosenRow,
+    CtrlPComparison,
     Close,
 };
 Q_DECLARE_METATYPE(TWayIn)
@@ -56,6 +65,13 @@ constexpr TWay Ways[] = {
     {TWayIn::Next, "Suivant", TRequest::Find},
     {TWayIn::CtrlG, "Ctrl+G", TRequest::ShowGoTo},
     {TWayIn::CtrlP, "Ctrl+P", TRequest::Print},
+    {TWayIn::CtrlD, "Ctrl+D", TRequest::Compare},
+    {TWayIn::CompareLine, "--compare", TRequest::CompareWith},
+    {TWayIn::ReferenceChange, "a change of the reference", TRequest::ReferenceChanged},
+    {TWayIn::F8, "F8", TRequest::NextDifference},
+    {TWayIn::ShiftF8, "Shift+F8", TRequest::PreviousDifference},
+    {TWayIn::ChosenRow, "a chosen row", TRequest::ChooseDifference},
+    {TWayIn::CtrlPComparison, "Ctrl+P in the comparison", TRequest::PrintComparison},
     {TWayIn::Close, "a close", TRequest::Close},
 };
 
@@ -72,6 +88,12 @@ constexpr const TWay& WayOf(TWayIn way)
 constexpr const char* WayInName(TWayIn way)
 {
     return WayOf(way).Name;
+}
+
+// Whether a way asks about a comparison, which must then be made first.
+constexpr bool Compares(TWayIn way)
+{
+    return way >= TWayIn::CtrlD && way <= TWayIn::CtrlPComparison;
 }
 
 // The ways that load a file the user names.
@@ -110,6 +132,8 @@ inline void DropFile(QWidget* target, const QString& name)
 struct TWayInput {
     QString File;
     std::function<void()> Change;
+    QString Reference = {}; // the reference to compare with
+    std::function<void()> ChangeReference = {};
 };
 
 // Asks the window as a user does: a click on the button, a key of the
@@ -173,6 +197,41 @@ struct TWayInput {
         break;
     case TWayIn::CtrlP:
         press(Qt::CTRL | Qt::Key_P);
+        break;
+    case TWayIn::CtrlD:
+        answer = WhenFileDialog(input.Reference);
+        press(Qt::CTRL | Qt::Key_D);
+        break;
+    case TWayIn::CompareLine:
+        form.CompareWith(ToPath(input.Reference), input.Reference);
+        break;
+    case TWayIn::ReferenceChange:
+        input.ChangeReference();
+        form.ReferenceFollower().CheckNow();
+        break;
+    case TWayIn::F8:
+        press(Qt::Key_F8);
+        break;
+    case TWayIn::ShiftF8:
+        press(Qt::SHIFT | Qt::Key_F8);
+        break;
+    case TWayIn::ChosenRow:
+        // The first row's address, clicked.
+        if (TCompareWindow* window = form.CompareWindow()) {
+            const QRect cell = window->Table->visualRect(window->Model().index(0, TDifferenceModel::Address));
+            QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        break;
+    case TWayIn::CtrlPComparison:
+        // Its window's key, in that window made the active one.
+        if (TCompareWindow* window = form.CompareWindow()) {
+            if (QApplication::activeWindow() != window) {
+                window->activateWindow();
+                if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+                    break;
+            }
+            QTest::keyClick(window->Table, Qt::Key_P, Qt::ControlModifier);
+        }
         break;
     case TWayIn::Close:
         form.close();

@@ -1,5 +1,7 @@
 // What becomes of a request that comes while the window is busy with a load
 // or a search, and of an exception wherever a request runs.
+#include "CompareWindow.h"
+#include "ConfigDiff.h"
 #include "ConfigListing.h"
 #include "FileFollower.h"
 #include "FindDialog.h"
@@ -65,12 +67,18 @@ public:
         };
         Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
                      TReadProgress& progress) { ListFile(listing, fileName, progress); };
+        ReadCompared = [this](const std::filesystem::path& fileName, TFileText& text, std::string& reason,
+                           TReadProgress* progress) {
+            if (LoadFails.exchange(false))
+                Fail();
+            return ReadWholeFile(fileName, text, reason, progress);
+        };
     }
 
     std::atomic<int> Loads = 0;
     std::function<void()> Fail;
     std::optional<TRequest::TKind> RunFails;
-    std::atomic<bool> LoadFails = false;
+    std::atomic<bool> LoadFails = false; // the next load's or comparison's reading
     std::atomic<bool> ClockFails = false;
 
 protected:
@@ -109,11 +117,18 @@ constexpr TTask Tasks[] = {
     {"search down", TWayIn::F3},
     {"search up", TWayIn::ShiftF3},
     {"print", TWayIn::CtrlP},
+    {"comparison", TWayIn::CtrlD},
 };
 
 bool Loads(TWayIn task)
 {
     return task <= TWayIn::CommandLine;
+}
+
+// Whether the task is a load, of a file named or followed.
+bool TaskLoads(TWayIn task)
+{
+    return task <= TWayIn::Change;
 }
 
 bool Searches(TWayIn task)
@@ -167,6 +182,19 @@ TOutcome Expected(TWayIn task, TWayIn arrival, int times)
             return {TEnd::TaskFile, 0, searchSaysNothing, false};
         case TWayIn::CtrlP:
             // Waits, and prints what the boxes then hold.
+            return {TEnd::TaskFile, 0, searchSaysNothing, false, true};
+        case TWayIn::CtrlD:
+        case TWayIn::CompareLine:
+        case TWayIn::F8:
+        case TWayIn::ShiftF8:
+        case TWayIn::ChosenRow:
+            // Waits; a comparison, or a move, after the task.
+            return {TEnd::TaskFile, 0, searchSaysNothing, false};
+        case TWayIn::ReferenceChange:
+            // Looked at once the task has ended: compared again.
+            return {TEnd::TaskFile, 0, searchSaysNothing, false};
+        case TWayIn::CtrlPComparison:
+            // Waits, and prints the comparison's table.
             return {TEnd::TaskFile, 0, searchSaysNothing, false, true};
         case TWayIn::Close:
             return {TEnd::Closed, 0, 0, false};
@@ -241,10 +269,27 @@ private:
         QVERIFY(Activate(Form()));
     }
 
-    // The way's input: the file to load, or the followed file rewritten.
+    // The way's input: the file to load, or the followed file rewritten;
+    // the reference, or the reference rewritten.
     TWayInput Input(const QString& file, const std::string& rewritten)
     {
-        return {file, [this, rewritten] { kit_.Dir->Write("a.cfg", rewritten); }};
+        return {file, [this, rewritten] { kit_.Dir->Write("a.cfg", rewritten); }, Reference(),
+            [this] { kit_.Dir->Write("reference.cfg", Lines(40)); }};
+    }
+
+    QString Reference() const { return QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("reference.cfg")); }
+
+    // The shown file compared with a reference that differs from it.
+    void CompareWithReference()
+    {
+        kit_.Write("reference.cfg", Lines(30) + "9999 99\r\n");
+        Form().CompareWith(ToPath(Reference()), Reference());
+        QVERIFY(WaitUntilIdle(Form()));
+        QVERIFY(Form().CompareWindow() != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(Form().CompareWindow()));
+        (void)QTest::qWaitFor([this] { return Form().CompareWindow()->isActiveWindow(); }, 1000);
+        QVERIFY(Activate(Form()));
+        QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Form(); }));
     }
 
 private slots:
@@ -297,8 +342,11 @@ private slots:
         QFETCH(bool, printed);
         const QString file = kit_.Write("a.cfg", Lines(50));
         const QString other = kit_.Write("other.cfg", "20 01\r\n");
-        if (!Loads(task))
+        const bool comparing = Compares(task) || Compares(arrival);
+        if (!Loads(task) || comparing)
             QVERIFY(Load(Form(), file));
+        if (comparing)
+            CompareWithReference();
         PrepareFind();
         if (Searches(task)) {
             SearchOnce();
@@ -323,8 +371,7 @@ private slots:
             answer = AskThrough(Form(), arrival, Input(other, time == 1 ? "0030 30\r\n" : "0031 31\r\n"));
         QVERIFY(WaitUntilIdle(Form()));
 
-        const bool taskLoads = !Searches(task) && task != TWayIn::CtrlP;
-        QCOMPARE(Form().Loads - loadsBefore, (taskLoads ? 1 : 0) + loadsAfter);
+        QCOMPARE(Form().Loads - loadsBefore, (TaskLoads(task) ? 1 : 0) + loadsAfter);
         QCOMPARE(boxes.Shown(), notFound);
         if (boxes.Shown() > 0)
             QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « zz »."));
@@ -354,6 +401,19 @@ private slots:
             QVERIFY(!Form().isVisible());
             QVERIFY(ShowAndWait(Form()) && Activate(Form()));
             break;
+        }
+
+        // A comparison made stays made, of what both files now hold.
+        if (comparing && end != TEnd::Closed) {
+            QVERIFY(Form().CompareWindow() != nullptr);
+            QVERIFY(Form().CompareWindow()->Comparison() != nullptr);
+            TFileText shownText;
+            TFileText referenceText;
+            std::string reason;
+            QVERIFY(ReadWholeFile(ToPath(end == TEnd::Other ? other : file), shownText, reason));
+            QVERIFY(ReadWholeFile(ToPath(Reference()), referenceText, reason));
+            QCOMPARE(Form().CompareWindow()->Comparison()->Differences().size(),
+                CompareConfigs(referenceText.View(), shownText.View()).size());
         }
 
         QVERIFY(Load(Form(), kit_.Write("next.cfg", "40 04\r\n")));
@@ -482,13 +542,24 @@ private slots:
             {TWayIn::Next, TPlace::Request, kept},
             {TWayIn::CtrlG, TPlace::Request, kept},
             {TWayIn::CtrlP, TPlace::Request, kept},
+            {TWayIn::CtrlD, TPlace::Request, kept},
+            {TWayIn::CompareLine, TPlace::Request, kept},
+            {TWayIn::ReferenceChange, TPlace::Request, kept},
+            {TWayIn::F8, TPlace::Request, kept},
+            {TWayIn::ShiftF8, TPlace::Request, kept},
+            {TWayIn::ChosenRow, TPlace::Request, kept},
+            {TWayIn::CtrlPComparison, TPlace::Request, kept},
             {TWayIn::Button, TPlace::Reading, "12 3F\n"},
             {TWayIn::F5, TPlace::Reading, "12 3F\n"},
             {TWayIn::Change, TPlace::Reading, "12 3F\n"},
+            {TWayIn::CtrlD, TPlace::Reading, kept},
+            {TWayIn::ReferenceChange, TPlace::Reading, kept},
             {TWayIn::CommandLine, TPlace::Step, ""},
             {TWayIn::F3, TPlace::Step, kept},
             {TWayIn::ShiftF3, TPlace::Step, kept},
             {TWayIn::CtrlP, TPlace::Step, kept},
+            {TWayIn::CtrlD, TPlace::Step, kept},
+            {TWayIn::CtrlPComparison, TPlace::Step, kept},
         };
         const char* placeNames[] = {"", "reading for ", "a step of "};
         for (const auto& place : places) {
@@ -509,6 +580,8 @@ private slots:
         const QString file = kit_.Write("a.cfg", Lines(50));
         const QString other = kit_.Write("other.cfg", "20 01\r\n");
         QVERIFY(Load(Form(), file));
+        if (Compares(way))
+            CompareWithReference();
         PrepareFind();
         SearchOnce();
         Form().Fail = fail;
