@@ -74,7 +74,8 @@ private:
 
     // Loads the shown file and compares it with the reference through
     // Ctrl+D and the file dialog, as a user does.
-    [[nodiscard]] bool LoadAndCompare(const std::string& shown = Shown, const std::string& reference = Reference)
+    [[nodiscard]] bool LoadAndCompare(
+        const std::string& shown = Shown, const std::string& reference = Reference)
     {
         shown_ = kit_.Write("shown.cfg", shown);
         reference_ = kit_.Write("reference.cfg", reference);
@@ -102,7 +103,8 @@ private:
     // keys, sees it too.
     [[nodiscard]] static bool Active(QWidget& window)
     {
-        return Activate(window) && QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+        return Activate(window) &&
+            QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
     }
 
     TCompareWindow* Window() const { return kit_.Form->CompareWindow(); }
@@ -147,12 +149,12 @@ private slots:
         QTest::addColumn<std::string>("shown");
         QTest::addColumn<QString>("counted");
         QTest::newRow("none") << Reference << QStringLiteral("aucune différence");
-        QTest::newRow("the same with CR alone and the marker")
-            << "0001 A\r0002 B\r0003 C\r0004 D\r"s + std::string(EndMarker) + "\r\n"
-            << QStringLiteral("aucune différence");
+        QTest::newRow("the same with CR alone and the marker") << "0001 A\r0002 B\r0003 C\r0004 D\r"s +
+                std::string(EndMarker) + "\r\n" << QStringLiteral("aucune différence");
         QTest::newRow("one") << "0001 A\r\n0002 B\r\n0003 C\r\n0004 Z\r\n"s << QStringLiteral("1 différence");
         QTest::newRow("repeated address, paired in order")
-            << "0001 A\r\n0002 B\r\n0003 C\r\n0004 D\r\n0001 A\r\n0001 F\r\n"s << QStringLiteral("2 différences");
+            << "0001 A\r\n0002 B\r\n0003 C\r\n0004 D\r\n0001 A\r\n0001 F\r\n"s
+            << QStringLiteral("2 différences");
     }
 
     void TitleCountsTheDifferences()
@@ -199,7 +201,8 @@ private slots:
         TMemo* box = kit_.Form->Memo1;
         CaretToRow(box, 0);
         QVERIFY(Press(box, Qt::Key_F8));
-        QCOMPARE(Window()->Foot->text(), QStringLiteral("Différence : adresse 0001, ici Z, dans la référence A"));
+        QCOMPARE(
+            Window()->Foot->text(), QStringLiteral("Différence : adresse 0001, ici Z, dans la référence A"));
     }
 
     void ChosenRowMovesTheBoxThatLastHadTheFocus()
@@ -240,18 +243,19 @@ private slots:
         form.ReferenceFollower().SetSettleTime(std::chrono::milliseconds(20));
         // The reference takes the shown file's changes but one.
         kit_.Write("reference.cfg", "0001 A\r\n0002 X\r\n0005 E\r\n0003 Q\r\n");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Window()->windowTitle(),
+            QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{3, Changed}}));
         // The shown file changes: loaded and compared again.
         kit_.Write("shown.cfg", "0001 A\r\n0002 X\r\n0005 E\r\n0003 Q\r\n0006 F\r\n");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Window()->windowTitle(),
+            QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(form.Memo2->MarkedDifferences(), (TMarks {{4, Added}}), 20000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(TableRows(*Window()),
-            (QList<QStringList> {{QStringLiteral("5"), QStringLiteral("0006"), QStringLiteral("F"), QString()}}));
+            (QList<QStringList> {
+                {QStringLiteral("5"), QStringLiteral("0006"), QStringLiteral("F"), QString()}}));
     }
 
     void TypedBoxLeavesTheComparisonUntilF5()
@@ -275,7 +279,8 @@ private slots:
         QVERIFY(LoadAndCompare());
         TForm1& form = *kit_.Form;
         QVERIFY(Load(form, kit_.Write("other.cfg", "0001 A\r\n0002 B\r\n0003 C\r\n")));
-        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"));
+        QCOMPARE(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"));
         QCOMPARE(TableRows(*Window()),
             (QList<QStringList> {{QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")}}));
         QVERIFY(form.Memo2->MarkedDifferences().empty());
@@ -302,7 +307,8 @@ private slots:
         form.CompareWith(ToPath(reference_), reference_);
         QVERIFY(WaitUntilIdle(form));
         QVERIFY(Window() != nullptr);
-        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
+        QCOMPARE(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
         QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
     }
 

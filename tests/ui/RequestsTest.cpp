@@ -277,7 +277,10 @@ private:
             [this] { kit_.Dir->Write("reference.cfg", Lines(40)); }};
     }
 
-    QString Reference() const { return QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("reference.cfg")); }
+    QString Reference() const
+    {
+        return QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("reference.cfg"));
+    }
 
     // The shown file compared with a reference that differs from it.
     void CompareWithReference()
