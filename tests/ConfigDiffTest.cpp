@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +227,123 @@ TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
     EXPECT_EQ(reason, "no such file");
     EXPECT_FALSE(ReadWholeFile(dir.Path(), text, reason));
     EXPECT_EQ(reason, "a folder, not a file");
+}
+
+// Hears each block, and stops the reading at the `stopAt`-th.
+class TCountingProgress final : public TReadProgress {
+public:
+    explicit TCountingProgress(int stopAt) : stopAt_(stopAt) { }
+    bool Continue(std::uint64_t done, std::uint64_t size) override
+    {
+        Done.push_back(done);
+        Size = size;
+        return static_cast<int>(Done.size()) < stopAt_;
+    }
+    std::vector<std::uint64_t> Done;
+    std::uint64_t Size = 0;
+
+private:
+    int stopAt_;
+};
+
+TEST(ConfigDiff, ReadingAWholeFileTellsItsProgressAndStops)
+{
+    const TTempDir dir;
+    const std::string bytes(20 * 1024 * 1024 + 5, 'x');
+    dir.Write("big.cfg", bytes);
+    TFileText text;
+    std::string reason;
+    TCountingProgress whole(100);
+    ASSERT_TRUE(ReadWholeFile(dir.Path() / "big.cfg", text, reason, &whole));
+    EXPECT_EQ(text.View().size(), bytes.size());
+    EXPECT_EQ(whole.Size, bytes.size());
+    ASSERT_GE(whole.Done.size(), 3U);
+    EXPECT_EQ(whole.Done.front(), 0U);
+    EXPECT_TRUE(std::is_sorted(whole.Done.begin(), whole.Done.end()));
+
+    TCountingProgress stopped(2);
+    EXPECT_FALSE(ReadWholeFile(dir.Path() / "big.cfg", text, reason, &stopped));
+    EXPECT_EQ(reason, "stopped");
+    EXPECT_EQ(stopped.Done.size(), 2U);
+}
+
+// A file of `count` entries "A<n> <n>", each address once, the data from
+// `changedFrom` on changed.
+std::string Numbered(int count, int changedFrom = -1)
+{
+    std::string text;
+    for (int n = 0; n < count; ++n) {
+        text += 'A';
+        text += std::to_string(n);
+        text += ' ';
+        text += std::to_string(n);
+        if (changedFrom >= 0 && n >= changedFrom)
+            text += 'x';
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
+{
+    const std::string oldText = Numbered(300000);
+    const std::string newText = Numbered(300000, 0);
+    int asked = 0;
+    const auto differences = CompareConfigs(oldText, newText, [&asked] { return ++asked < 2; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(differences.size(), 300000U);
+    EXPECT_EQ(CompareConfigs(oldText, newText, [] { return true; }).size(), 300000U);
+}
+
+// The window's order: the new file's differences by their line there, then
+// the removed ones by their line in the old file; and the lookups F8 uses.
+TEST(ConfigDiff, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
+{
+    // Old: B1 C1 D1 Z1 A1; new: A1 B2 (blank) E1 C1 F1 — B changed (line 2),
+    // E added (4), F added (6), D and Z removed (old lines 3, 4).
+    TFileText oldText;
+    TFileText newText;
+    const TTempDir dir;
+    dir.Write("old.cfg", "B 1\r\nC 1\r\nD 1\r\nZ 1\r\nA 1\r\n");
+    dir.Write("new.cfg", "A 1\r\nB 2\r\n\r\nE 1\r\nC 1\r\nF 1\r\n");
+    std::string reason;
+    ASSERT_TRUE(ReadWholeFile(dir.Path() / "old.cfg", oldText, reason));
+    ASSERT_TRUE(ReadWholeFile(dir.Path() / "new.cfg", newText, reason));
+    const TConfigComparison comparison(std::move(oldText), std::move(newText));
+
+    std::vector<std::string> order;
+    for (const TConfigDifference& difference : comparison.Differences())
+        order.push_back(std::string(difference.Address)
+                            .append(std::to_string(difference.NewLine))
+                            .append("/")
+                            .append(std::to_string(difference.OldLine)));
+    EXPECT_EQ(order, (std::vector<std::string> {"B2/1", "E4/0", "F6/0", "D0/3", "Z0/4"}));
+    EXPECT_EQ(comparison.Placed(), 3U);
+
+    ASSERT_NE(comparison.At(4), nullptr);
+    EXPECT_EQ(comparison.At(4)->Address, "E");
+    EXPECT_EQ(comparison.At(3), nullptr);
+    EXPECT_EQ(comparison.At(1), nullptr);
+    const struct {
+        std::size_t Line;
+        bool Down;
+        std::optional<std::size_t> Index;
+    } moves[] {
+        {0, true, 0},
+        {1, true, 0},
+        {2, true, 1},
+        {3, true, 1},
+        {5, true, 2},
+        {6, true, std::nullopt},
+        {7, false, 2},
+        {6, false, 1},
+        {4, false, 0},
+        {2, false, std::nullopt},
+        {1, false, std::nullopt},
+    };
+    for (const auto& move : moves)
+        EXPECT_EQ(comparison.Next(move.Line, move.Down), move.Index)
+            << move.Line << (move.Down ? " down" : " up");
 }
 
 } // namespace
