@@ -16,6 +16,8 @@ trap 'rm -rf "$scratch"' EXIT
 # the boxes' rows differ.
 printf '0001 AA\r\n\r\n0002 B\nC\r\n0003 CC\r\n0004 DD\r\nFin du fichier  pour Quartz = 10 MHZ\r\n' \
   >"$scratch/reader.cfg"
+# The same but for one entry changed and one only in the reference.
+printf '0001 AA\r\n0002 B\nC\r\n0003 XX\r\n0004 DD\r\n0009 ZZ\r\n' >"$scratch/reference.cfg"
 
 # Its addresses come to more characters than a D-Bus message may carry
 # (128 MiB), were an event to carry them all.
@@ -46,7 +48,7 @@ dbus-run-session -- bash "$(dirname "$0")/../../scripts/with-window-manager" bas
   "$1" >"$3/program.log" 2>&1 &
   running=$!
   status=0
-  timeout 240 /usr/bin/python3 "$2" "$3/reader.cfg" "$3/huge.cfg" "$4" || status=$?
+  timeout 240 /usr/bin/python3 "$2" "$3/reader.cfg" "$3/huge.cfg" "$4" "$3/reference.cfg" || status=$?
   kill "$running" 2>/dev/null || true
   wait "$running" 2>/dev/null || true
   if [ "$status" -ne 0 ]; then

@@ -16,7 +16,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-FILE, HUGE, HUGE_LINES = sys.argv[1], sys.argv[2], int(sys.argv[3])
+FILE, HUGE, HUGE_LINES, REFERENCE = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 failures = 0
 events = []  # (type, source's name, detail1, detail2, any_data)
 
@@ -87,7 +87,7 @@ def focused(accessible):
     return accessible.getState().contains(pyatspi.STATE_FOCUSED)
 
 
-Down, Tab, F3, F5 = 0xFF54, 0xFF09, 0xFFC0, 0xFFC2
+Down, Tab, F3, F5, F8 = 0xFF54, 0xFF09, 0xFFC0, 0xFFC2, 0xFFC5
 
 desktop = pyatspi.Registry.getDesktop(0)
 app = None
@@ -116,8 +116,11 @@ check("Ctrl+O" in button.description, "the button's description names Ctrl+O", b
 for box in (lines, addresses, data):
     description = box.description
     check(
-        all(key in description for key in ("Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl+0")),
-        f"{box.name}'s description names Ctrl+F, F3, Maj+F3, F5, Ctrl+G, Ctrl+P and Ctrl+0",
+        all(
+            key in description
+            for key in ("Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl+0", "Ctrl+D", "F8", "Maj+F8")
+        ),
+        f"{box.name}'s description names Ctrl+F, F3, Maj+F3, F5, Ctrl+G, Ctrl+P, Ctrl+0, Ctrl+D, F8 and Maj+F8",
         description,
     )
 # The listing is there to be read, not edited.
@@ -287,6 +290,61 @@ check(line_at_caret(data) == "data = DD\n", "on that address's data", line_at_ca
 go_to("Ligne", "2")
 check(pump(lambda: focused(lines)), "going to a line without an address goes to Lignes du fichier")
 check(line_at_caret(lines) == "\n", "on that empty line", line_at_caret(lines))
+
+# Ctrl+D compares the file with a reference: its window lists the
+# differences in a table whose cells are read, and F8 goes to the next one,
+# which is told as the find dialog's match is, by a notification.
+pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
+press(0x64)  # d
+pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+compare_dialog = []
+
+
+def compare_dialog_shown():
+    compare_dialog[:] = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Comparer avec"]
+    return bool(compare_dialog) and compare_dialog[0].getState().contains(pyatspi.STATE_SHOWING)
+
+
+if check(pump(compare_dialog_shown), "Ctrl+D asks for the reference in a dialog named \"Comparer avec\""):
+    find(compare_dialog[0], "text").queryEditableText().setTextContents(REFERENCE)
+    check(do_action(find(compare_dialog[0], "push button", "Open"), "Press"), "the dialog's Open button")
+title = "Comparaison avec « reference.cfg » : 2 différences"
+comparison = []
+
+
+def comparison_shown():
+    comparison[:] = [w for w in app if w is not None and w.name == title]
+    return bool(comparison) and comparison[0].getState().contains(pyatspi.STATE_SHOWING)
+
+
+if check(pump(comparison_shown), "the comparison's window comes, its title counting the differences"):
+    table = find(comparison[0], "table", "Différences")
+    if check(table is not None, "with a table named Différences"):
+        cells = table.queryTable()
+        check(cells.nRows == 2 and cells.nColumns == 4, "one row per difference, four columns", (cells.nRows, cells.nColumns))
+        row = [cells.getAccessibleAt(0, column).name for column in range(4)]
+        check(row == ["4", "0003", "CC", "XX"], "its first row read cell by cell", row)
+        headers = [cells.getColumnHeader(column).name for column in range(4)]
+        check(headers == ["Ligne", "Adresse", "Ici", "Dans la référence"], "its columns' titles", headers)
+    del events[:]
+    data.queryComponent().grabFocus()
+    check(pump(lambda: focused(data)), "Données takes the focus back")
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
+    press(0xFF50)  # Home
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    press(F8)
+    check(
+        pump(lambda: line_at_caret(data) == "data = CC\n"),
+        "F8 puts Données' caret on the changed entry",
+        line_at_caret(data),
+    )
+    said = "Différence : adresse 0003, ici CC, dans la référence XX"
+    check(
+        pump(lambda: any(e[0] == "object:state-changed:showing" and e[1] == said and e[2] == 1 for e in events)),
+        "and tells what differs, as a notification that shows",
+        [e[:3] for e in events if e[0] == "object:state-changed:showing"],
+    )
+    check(find(comparison[0], "notification", said) is not None, "in the comparison's window")
 
 # A huge file: the program stays on the bus, and its boxes can be read to the end.
 open_file(HUGE)
