@@ -18,7 +18,13 @@ file generated as window_bench does:
 And, with no tool, the close: the 100 MB file named on the command line,
 Alt+F4 once its progress shows, timed until the program has ended.
 
-    bench/user_load.py [--rounds N] [--only plain|close|reader] [--lines N,...] NAME=PROGRAM...
+And the comparison (--only compare, builds that have it): each file loaded
+as above, then Ctrl+D, the name of a copy with about 1 % of its data
+changed, 0.1 % of its lines removed and some added (bench/diff_bench.py's),
+timed from the Return until idle, beside the load's own time in the same
+run, and the peak memory after the load and after the comparison.
+
+    bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] NAME=PROGRAM...
 
 Medians of the rounds, then each program's ratio to the first one. Run by
 hand: it takes minutes, and the machine should be otherwise quiet.
@@ -161,6 +167,76 @@ def one_load(program, path):
             process.wait()
 
 
+def type_and_time(process, key, path):
+    """Opens a file dialog with `key`, types `path`, and times from the Return until idle."""
+    window = xdotool("search", "--pid", str(process.pid), "--name", "^Form1$").split()[0]
+    xdotool("windowactivate", "--sync", window)
+    wait_idle(process.pid, time.monotonic())
+    xdotool("key", "--clearmodifiers", key)
+    wait_for(lambda: xdotool("getactivewindow") not in ("", window), 30, "the file dialog")
+    wait_idle(process.pid, time.monotonic())
+    xdotool("type", "--delay", "1", path)
+    wait_idle(process.pid, time.monotonic())
+    start = time.monotonic()
+    xdotool("key", "Return")
+    return wait_idle(process.pid, start) - start
+
+
+def one_compare(program, path, reference):
+    """(load s, peak MB after it, comparison s, peak MB after it), or None when a dialog missed its name."""
+    process = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: xdotool("search", "--pid", str(process.pid), "--name", "^Form1$"), 60, "the window")
+        wait_idle(process.pid, time.monotonic())
+        loaded = type_and_time(process, "ctrl+o", path)
+        loaded_mb = peak_mb(process.pid)
+        if loaded_mb < os.path.getsize(path) / 1e6:
+            return None
+        compared = type_and_time(process, "ctrl+d", reference)
+        # The comparison's window is the program's only one named so.
+        if not xdotool("search", "--pid", str(process.pid), "--name", "^Comparaison avec"):
+            return None
+        return loaded, loaded_mb, compared, peak_mb(process.pid)
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def compare_session(programs, files, rounds):
+    import diff_bench  # the edited copy
+    print("\nComparison after a load, no assistive tool: medians of %d runs" % rounds)
+    print("| file | build | load | comparison | comparison / load | peak after load | after comparison | ratio |")
+    print("|---|---|---|---|---|---|---|---|")
+    for label, path in files:
+        reference = path + ".reference"
+        diff_bench.edited_copy(path, reference)
+        results = {}
+        for round_number in range(rounds):
+            for name, program in programs if round_number % 2 == 0 else programs[::-1]:
+                for _ in range(3):
+                    measured = one_compare(program, path, reference)
+                    if measured is not None:
+                        break
+                    print(f"  {name}: a dialog did not take the name; again", file=sys.stderr, flush=True)
+                else:
+                    raise RuntimeError("a dialog never took the name")
+                results.setdefault(name, []).append(measured)
+                print(f"  compare, round {round_number + 1}, {label}, {name}: load {measured[0]:.3f} s "
+                      f"{measured[1]:.1f} MB, comparison {measured[2]:.3f} s {measured[3]:.1f} MB",
+                      file=sys.stderr, flush=True)
+        for name, _ in programs:
+            load, load_mb, compare, compare_mb = (statistics.median(run[i] for run in results[name]) for i in range(4))
+            ratio = statistics.median(run[2] / run[0] for run in results[name])
+            memory = statistics.median(run[3] / run[1] for run in results[name])
+            print(f"| {label} | {name} | {load:.3f} s | {compare:.3f} s | {ratio:.3f} | {load_mb:.1f} MB | "
+                  f"{compare_mb:.1f} MB | {memory:.3f} |")
+    sys.stdout.flush()
+
+
 def one_close(program, path):
     """Seconds from Alt+F4, while a load of `path` shows its progress, until the program has ended."""
     process = subprocess.Popen([program, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -279,6 +355,9 @@ def inside(arguments):
             for name, _ in programs:
                 print(f"| {name} | {statistics.median(results[name]):.3f} s |")
             sys.stdout.flush()
+        if arguments.only == "compare":
+            os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            compare_session(programs, files, arguments.rounds)
         if arguments.only in (None, "reader"):
             # A session bus of its own, the accessibility bus on, and the client listening.
             command = [sys.executable, os.path.abspath(__file__), "--reader-session", "--rounds",
@@ -316,7 +395,7 @@ def reader_session(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", choices=("plain", "close", "reader"))
+    parser.add_argument("--only", choices=("plain", "close", "reader", "compare"))
     parser.add_argument("--lines", type=lambda text: [int(n) for n in text.split(",")], default=[1_000_000, 0],
                         help="lines of each file; 0 for the 100 MB file (default 1000000,0)")
     parser.add_argument("--reader-session", action="store_true", help=argparse.SUPPRESS)

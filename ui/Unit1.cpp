@@ -97,7 +97,7 @@ TForm1::TForm1(QWidget* parent)
     connect(follower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::FileChanged}); });
     referenceFollower_ = new TFileFollower(this);
     connect(referenceFollower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::ReferenceChanged}); });
-    CompareDialog.Title = QStringLiteral("Comparer avec");
+    CompareDialog.Title = QStringLiteral("Comparer avec…");
     searched_ = Memo1;
     for (TMemo* memo : {Memo1, Memo2, Memo3}) {
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
@@ -158,7 +158,7 @@ TForm1::TForm1(QWidget* parent)
     const QString boxKeys = QStringLiteral(
         "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, Ctrl+G : aller à, F5 : recharger, "
         "Ctrl+O : ouvrir, Ctrl+P : imprimer, Ctrl++ et Ctrl+- : zoom, Ctrl+0 : taille normale, "
-        "Ctrl+D : comparer avec une référence, F8 : différence suivante, Maj+F8 : différence précédente");
+        "Ctrl+D : comparer avec…, F8 : différence suivante, Maj+F8 : différence précédente");
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->setAccessibleDescription(boxKeys);
 

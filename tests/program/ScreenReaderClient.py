@@ -301,11 +301,11 @@ compare_dialog = []
 
 
 def compare_dialog_shown():
-    compare_dialog[:] = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Comparer avec"]
+    compare_dialog[:] = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Comparer avec…"]
     return bool(compare_dialog) and compare_dialog[0].getState().contains(pyatspi.STATE_SHOWING)
 
 
-if check(pump(compare_dialog_shown), "Ctrl+D asks for the reference in a dialog named \"Comparer avec\""):
+if check(pump(compare_dialog_shown), "Ctrl+D asks for the reference in a dialog named \"Comparer avec…\""):
     find(compare_dialog[0], "text").queryEditableText().setTextContents(REFERENCE)
     check(do_action(find(compare_dialog[0], "push button", "Open"), "Press"), "the dialog's Open button")
 title = "Comparaison avec « reference.cfg » : 2 différences"
