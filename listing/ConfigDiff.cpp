@@ -340,11 +340,26 @@ std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences)
 }
 
 TConfigComparison::TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more)
-    : old_(std::move(oldText)),
-      new_(std::move(newText)),
-      differences_(CompareConfigs(old_.View(), new_.View(), more))
+    : differences_(CompareConfigs(oldText.View(), newText.View(), more))
 {
     placed_ = OrderByNewLine(differences_);
+    // The bytes of the differences alone, so that the two whole texts go
+    // now: a comparison is kept as long as its window is open.
+    std::size_t bytes = 0;
+    for (const TConfigDifference& difference : differences_)
+        bytes += difference.Address.size() + difference.OldData.size() + difference.NewData.size();
+    bytes_.reserve(bytes);
+    const auto keep = [this](std::string_view& text) {
+        const std::size_t at = bytes_.size();
+        bytes_.append(text);
+        text = std::string_view(bytes_).substr(at, text.size());
+    };
+    for (TConfigDifference& difference : differences_) {
+        keep(difference.Address);
+        keep(difference.OldData);
+        keep(difference.NewData);
+    }
+    differences_.shrink_to_fit();
 }
 
 const TConfigDifference* TConfigComparison::At(std::size_t newLine) const

@@ -88,9 +88,10 @@ private:
     std::size_t size_ = 0;
 };
 
-// Two files' whole texts and their differences, as a window shows them:
-// those with a place in the new (shown) file first, by line, then the
-// removed ones, by their line in the old (reference) file.
+// The differences of two files' whole texts, as a window shows them: those
+// with a place in the new (shown) file first, by line, then the removed
+// ones, by their line in the old (reference) file. It keeps their bytes,
+// not the texts.
 class TConfigComparison {
 public:
     TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more = {});
@@ -105,9 +106,8 @@ public:
     std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
 
 private:
-    TFileText old_;
-    TFileText new_;
     std::vector<TConfigDifference> differences_;
+    std::string bytes_; // what the differences' views show
     std::size_t placed_ = 0;
 };
 
