@@ -89,6 +89,15 @@ def peak_mb(pid):
     return float("nan")
 
 
+def read_bytes(pid):
+    """Bytes the process has read so far, from files or anything else."""
+    with open(f"/proc/{pid}/io") as io:
+        for line in io:
+            if line.startswith("rchar:"):
+                return int(line.split()[1])
+    return 0
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout.strip()
 
@@ -188,13 +197,15 @@ def one_compare(program, path, reference):
     try:
         wait_for(lambda: xdotool("search", "--pid", str(process.pid), "--name", "^Form1$"), 60, "the window")
         wait_idle(process.pid, time.monotonic())
+        # Each step reads its files whole, unless a dialog's Return did not take.
+        read = read_bytes(process.pid)
         loaded = type_and_time(process, "ctrl+o", path)
         loaded_mb = peak_mb(process.pid)
-        if loaded_mb < os.path.getsize(path) / 1e6:
+        if read_bytes(process.pid) - read < os.path.getsize(path):
             return None
+        read = read_bytes(process.pid)
         compared = type_and_time(process, "ctrl+d", reference)
-        # The comparison's window is the program's only one named so.
-        if not xdotool("search", "--pid", str(process.pid), "--name", "^Comparaison avec"):
+        if read_bytes(process.pid) - read < os.path.getsize(path) + os.path.getsize(reference):
             return None
         return loaded, loaded_mb, compared, peak_mb(process.pid)
     finally:

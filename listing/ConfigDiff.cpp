@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
@@ -44,12 +46,28 @@ struct TAddressHash {
 // one file's entries can wait at a time: one of the other would have paired.
 class TWaiting {
 public:
-    bool Has(std::string_view address) const
+    struct TQueue {
+        std::uint32_t First = None;
+        std::uint32_t Last = None;
+        TSide Side = Old;
+        std::uint32_t Count = 0;
+    };
+
+    // The address's queue, which may be empty; null when it never waited.
+    TQueue* Find(std::string_view address)
     {
         if (count_ == 0 || seen_[Slot(address)] == 0)
-            return false;
-        const auto queue = queues_.find(address);
-        return queue != queues_.end() && queue->second.Count > 0;
+            return nullptr;
+        if (address.size() < 7)
+            return FindShort(AddressKey(address));
+        const auto found = long_.find(address);
+        return found == long_.end() ? nullptr : &found->second;
+    }
+
+    bool Has(std::string_view address)
+    {
+        const TQueue* queue = Find(address);
+        return queue != nullptr && queue->Count > 0;
     }
 
     void Add(TSide side, const TConfigEntry& entry)
@@ -57,7 +75,8 @@ public:
         const std::uint32_t slot = Take(entry);
         std::uint8_t& seen = seen_[Slot(entry.Address)];
         seen += seen < Saturated ? 1 : 0;
-        TQueue& queue = queues_[entry.Address];
+        TQueue& queue =
+            entry.Address.size() < 7 ? ShortQueue(AddressKey(entry.Address)) : long_[entry.Address];
         if (queue.Count == 0)
             queue = {slot, slot, side, 0};
         else
@@ -71,16 +90,13 @@ public:
     // after an occurrence is removed, each later one waits a moment.
     bool TakeFirst(TSide side, std::string_view address, TConfigEntry& entry)
     {
-        if (count_ == 0 || seen_[Slot(address)] == 0)
+        TQueue* queue = Find(address);
+        if (queue == nullptr || queue->Count == 0 || queue->Side != side)
             return false;
-        const auto found = queues_.find(address);
-        if (found == queues_.end() || found->second.Count == 0 || found->second.Side != side)
-            return false;
-        TQueue& queue = found->second;
-        const std::uint32_t slot = queue.First;
+        const std::uint32_t slot = queue->First;
         entry = slots_[slot].Entry;
-        queue.First = slots_[slot].Next;
-        --queue.Count;
+        queue->First = slots_[slot].Next;
+        --queue->Count;
         slots_[slot].Next = free_;
         free_ = slot;
         --count_;
@@ -94,11 +110,17 @@ public:
     {
         std::vector<std::pair<TSide, TConfigEntry>> left;
         left.reserve(count_);
-        for (const auto& [address, queue] : queues_) {
+        const auto gather = [&](const TQueue& queue) {
             std::uint32_t slot = queue.First;
             for (std::uint32_t i = 0; i < queue.Count; ++i, slot = slots_[slot].Next)
                 left.emplace_back(queue.Side, slots_[slot].Entry);
+        };
+        for (const TShort& item : short_) {
+            if (item.Key != 0)
+                gather(item.Queue);
         }
+        for (const auto& [address, queue] : long_)
+            gather(queue);
         std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second.Line < b.second.Line;
         });
@@ -114,16 +136,61 @@ private:
         TConfigEntry Entry;
         std::uint32_t Next = None;
     };
-    struct TQueue {
-        std::uint32_t First = None;
-        std::uint32_t Last = None;
-        TSide Side = Old;
-        std::uint32_t Count = 0;
+    // An address shorter than seven bytes is its key, which is never 0
+    // (its length is in it): a table of its own, open, without strings.
+    struct TShort {
+        std::uint64_t Key = 0;
+        TQueue Queue;
     };
 
     static std::size_t Slot(std::string_view address)
     {
         return static_cast<std::size_t>((AddressKey(address) * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
+    }
+
+    // From the product's high bits, which all of the key's bits reach.
+    std::size_t Home(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shortShift_);
+    }
+
+    TQueue* FindShort(std::uint64_t key)
+    {
+        if (short_.empty())
+            return nullptr;
+        for (std::size_t at = Home(key);; at = (at + 1) & (short_.size() - 1)) {
+            if (short_[at].Key == key)
+                return &short_[at].Queue;
+            if (short_[at].Key == 0)
+                return nullptr;
+        }
+    }
+
+    TQueue& ShortQueue(std::uint64_t key)
+    {
+        if (TQueue* queue = FindShort(key))
+            return *queue;
+        // At most half full.
+        if (2 * (shorts_ + 1) > short_.size()) {
+            std::vector<TShort> old(std::max<std::size_t>(short_.size() * 2, std::size_t {1} << 10));
+            old.swap(short_);
+            shortShift_ = 64 - std::countr_zero(short_.size());
+            for (const TShort& item : old) {
+                if (item.Key != 0)
+                    Place(item);
+            }
+        }
+        ++shorts_;
+        return Place({key, {}});
+    }
+
+    TQueue& Place(const TShort& item)
+    {
+        std::size_t at = Home(item.Key);
+        while (short_[at].Key != 0)
+            at = (at + 1) & (short_.size() - 1);
+        short_[at] = item;
+        return short_[at].Queue;
     }
 
     std::uint32_t Take(const TConfigEntry& entry)
@@ -138,7 +205,10 @@ private:
         return static_cast<std::uint32_t>(slots_.size() - 1);
     }
 
-    std::unordered_map<std::string_view, TQueue, TAddressHash> queues_;
+    std::vector<TShort> short_; // a power of two long
+    int shortShift_ = 64;
+    std::size_t shorts_ = 0;
+    std::unordered_map<std::string_view, TQueue, TAddressHash> long_;
     // How many entries wait in each share of the addresses: most lookups
     // of an address that does not wait end here, without the table.
     std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
@@ -235,7 +305,22 @@ bool TConfigEntryCursor::Next(TConfigEntry& entry)
     return false;
 }
 
-std::vector<TConfigDifference> CompareConfigs(
+namespace {
+// The bytes of two short strings, the usual address or data, compared
+// without a call.
+bool Same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The differences in the order they were found.
+TConfigDifferences FindDifferences(
     std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
 {
     // Asked once in so many entries of the side-by-side walk.
@@ -247,9 +332,9 @@ std::vector<TConfigDifference> CompareConfigs(
         untilAsked = AskEvery;
         return more();
     };
-    std::vector<TConfigDifference> differences;
+    TConfigDifferences differences;
     const auto pair = [&differences](const TConfigEntry& before, const TConfigEntry& after) {
-        if (before.Data != after.Data)
+        if (!Same(before.Data, after.Data))
             differences.push_back({TConfigDifference::Changed, before.Address, before.Data, after.Data,
                 before.Line, after.Line, AddressKey(before.Address)});
     };
@@ -267,7 +352,7 @@ std::vector<TConfigDifference> CompareConfigs(
         // Side by side, as two versions of a file mostly are: the two
         // entries are the same address's next occurrences, unless an
         // earlier one of that address waits.
-        if (before.Address == after.Address && !waiting.Has(before.Address)) {
+        if (Same(before.Address, after.Address) && !waiting.Has(before.Address)) {
             pair(before, after);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
@@ -310,6 +395,14 @@ std::vector<TConfigDifference> CompareConfigs(
             differences.push_back({TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line,
                 AddressKey(entry.Address)});
     });
+    return differences;
+}
+} // namespace
+
+TConfigDifferences CompareConfigs(
+    std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
+{
+    TConfigDifferences differences = FindDifferences(oldText, newText, more);
     // By address, then by occurrence. Of one address, the pairs are its
     // first occurrences in both files, in the order of either; those left
     // without a partner come after them, all from the same file, since two
@@ -329,7 +422,7 @@ std::vector<TConfigDifference> CompareConfigs(
     return differences;
 }
 
-std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences)
+std::size_t OrderByNewLine(TConfigDifferences& differences)
 {
     const auto placed = std::partition(differences.begin(), differences.end(),
         [](const TConfigDifference& difference) { return difference.Kind != TConfigDifference::Removed; });
@@ -340,7 +433,7 @@ std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences)
 }
 
 TConfigComparison::TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more)
-    : differences_(CompareConfigs(oldText.View(), newText.View(), more))
+    : differences_(FindDifferences(oldText.View(), newText.View(), more))
 {
     placed_ = OrderByNewLine(differences_);
     // The bytes of the differences alone, so that the two whole texts go
@@ -359,7 +452,6 @@ TConfigComparison::TConfigComparison(TFileText oldText, TFileText newText, const
         keep(difference.OldData);
         keep(difference.NewData);
     }
-    differences_.shrink_to_fit();
 }
 
 const TConfigDifference* TConfigComparison::At(std::size_t newLine) const

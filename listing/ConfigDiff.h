@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ struct TConfigDifference {
     std::uint64_t AddressKey = 0;
 };
 
+// Differences as they are gathered: in pieces, never moved as they grow.
+using TConfigDifferences = std::deque<TConfigDifference>;
+
 // The entries of a file's whole text, one at a time, in order.
 class TConfigEntryCursor {
 public:
@@ -61,13 +65,13 @@ private:
 // and only those still waiting for a partner are kept aside. `more`, when
 // given, is asked now and then and may stop the work: what is returned is
 // then a part only.
-std::vector<TConfigDifference> CompareConfigs(
+TConfigDifferences CompareConfigs(
     std::string_view oldText, std::string_view newText, const std::function<bool()>& more = {});
 
 // Puts differences in the order a reader of the new file meets them: those
 // with a place in the new file by their line there, then the removed ones
 // by their line in the old file. Returns how many have a place.
-std::size_t OrderByNewLine(std::vector<TConfigDifference>& differences);
+std::size_t OrderByNewLine(TConfigDifferences& differences);
 
 // A difference as one line of text, fields separated by TAB, ended by LF:
 //   ~ ADDRESS OLD NEW,  - ADDRESS OLD,  + ADDRESS NEW
@@ -96,7 +100,7 @@ class TConfigComparison {
 public:
     TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more = {});
 
-    const std::vector<TConfigDifference>& Differences() const { return differences_; }
+    const TConfigDifferences& Differences() const { return differences_; }
     // How many of them, from the first, have a place in the new file.
     std::size_t Placed() const { return placed_; }
     // The difference at a line of the new file, null when it has none.
@@ -106,7 +110,7 @@ public:
     std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
 
 private:
-    std::vector<TConfigDifference> differences_;
+    TConfigDifferences differences_;
     std::string bytes_; // what the differences' views show
     std::size_t placed_ = 0;
 };

@@ -142,7 +142,7 @@ int TCommandLine::RunDiff() const
             return 2;
         }
     }
-    const std::vector<TConfigDifference> differences = CompareConfigs(oldText.View(), newText.View());
+    const TConfigDifferences differences = CompareConfigs(oldText.View(), newText.View());
     // Written a mebibyte at a time, so that the text of many differences is
     // never held whole beside the two files.
     std::string out;
