@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <system_error>
@@ -272,11 +273,53 @@ TConfigEntryCursor::TConfigEntryCursor(std::string_view text) : text_(text)
         text_ = text_.substr(0, sub);
 }
 
+TConfigEntryCursor::TConfigEntryCursor(TByteSource& source, std::size_t block)
+    : source_(&source), bufferSize_(std::max<std::size_t>(block, 2)), ended_(false)
+{
+}
+
+bool TConfigEntryCursor::ReadOn(std::size_t keep)
+{
+    if (ended_)
+        return false;
+    // A line longer than half the buffer makes it grow: a block is always
+    // read whole beside what is kept.
+    const std::size_t kept = text_.size() - keep;
+    if (!buffer_ || 2 * kept > bufferSize_) {
+        const std::size_t size = buffer_ ? 2 * bufferSize_ : bufferSize_;
+        std::unique_ptr<char[]> grown(new char[size]);
+        if (kept > 0)
+            std::memcpy(grown.get(), text_.data() + keep, kept);
+        buffer_ = std::move(grown);
+        bufferSize_ = size;
+    } else if (kept > 0) {
+        std::memmove(buffer_.get(), text_.data() + keep, kept);
+    }
+    const std::ptrdiff_t got = source_->Read(buffer_.get() + kept, bufferSize_ - kept);
+    if (got < 0)
+        throw TConfigReadError(*source_);
+    std::string_view read(buffer_.get() + kept, static_cast<std::size_t>(got));
+    // SUB ends the data, as the physical end does.
+    if (const auto sub = read.find('\x1a'); sub != std::string_view::npos) {
+        read = read.substr(0, sub);
+        ended_ = true;
+    }
+    ended_ = ended_ || got == 0;
+    text_ = std::string_view(buffer_.get(), kept + read.size());
+    at_ -= keep;
+    return true;
+}
+
 bool TConfigEntryCursor::Next(TConfigEntry& entry)
 {
-    const char* const text = text_.data();
-    const std::size_t size = text_.size();
-    while (at_ < size) {
+    for (;;) {
+        if (at_ >= text_.size()) {
+            if (!ReadOn(text_.size()))
+                return false;
+            continue;
+        }
+        const char* const text = text_.data();
+        const std::size_t size = text_.size();
         // CR or CR LF ends a line; a lone LF is a character of it. One look
         // at each byte finds both the end and the first space: lines are
         // short, and a call to find each would cost more than the looking.
@@ -286,6 +329,11 @@ bool TConfigEntryCursor::Next(TConfigEntry& entry)
         for (; end < size && text[end] != '\r'; ++end) {
             if (text[end] == ' ' && space == std::string_view::npos)
                 space = end;
+        }
+        // The line, or the LF after its CR, may go on in the next block.
+        if (end + 1 >= size && !ended_) {
+            ReadOn(start);
+            continue;
         }
         at_ = end + 1;
         if (end < size && at_ < size && text[at_] == '\n')
@@ -302,7 +350,25 @@ bool TConfigEntryCursor::Next(TConfigEntry& entry)
         if (!entry.Address.empty())
             return true;
     }
-    return false;
+}
+
+std::string_view TKeptBytes::Keep(std::string_view bytes)
+{
+    constexpr std::size_t Piece = std::size_t {1} << 20;
+    if (bytes.empty())
+        return {};
+    if (bytes.size() > left_) {
+        // What is left of the last piece stays unused.
+        const std::size_t size = std::max(Piece, bytes.size());
+        pieces_.emplace_back(new char[size]);
+        free_ = pieces_.back().get();
+        left_ = size;
+    }
+    std::memcpy(free_, bytes.data(), bytes.size());
+    const std::string_view kept(free_, bytes.size());
+    free_ += bytes.size();
+    left_ -= bytes.size();
+    return kept;
 }
 
 namespace {
@@ -319,9 +385,11 @@ bool Same(std::string_view a, std::string_view b)
     return true;
 }
 
-// The differences in the order they were found.
-TConfigDifferences FindDifferences(
-    std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
+// The differences in the order they were found. With `kept`, the entries'
+// views last only until their cursor moves on: those that wait and those
+// that differ are copied into it.
+TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCursor& newCursor,
+    const std::function<bool()>& more, TKeptBytes* kept)
 {
     // Asked once in so many entries of the side-by-side walk.
     constexpr std::size_t AskEvery = 1 << 16;
@@ -332,15 +400,27 @@ TConfigDifferences FindDifferences(
         untilAsked = AskEvery;
         return more();
     };
+    const auto keep = [kept](std::string_view bytes) { return kept != nullptr ? kept->Keep(bytes) : bytes; };
     TConfigDifferences differences;
-    const auto pair = [&differences](const TConfigEntry& before, const TConfigEntry& after) {
-        if (!Same(before.Data, after.Data))
-            differences.push_back({TConfigDifference::Changed, before.Address, before.Data, after.Data,
-                before.Line, after.Line, AddressKey(before.Address)});
+    // An entry that waited is kept already.
+    enum TWaited { Neither, OldWaited, NewWaited };
+    const auto pair = [&](const TConfigEntry& before, const TConfigEntry& after, TWaited waited) {
+        if (Same(before.Data, after.Data))
+            return;
+        differences.push_back({TConfigDifference::Changed,
+            waited == OldWaited       ? before.Address
+                : waited == NewWaited ? after.Address
+                                      : keep(before.Address),
+            waited == OldWaited ? before.Data : keep(before.Data),
+            waited == NewWaited ? after.Data : keep(after.Data), before.Line, after.Line,
+            AddressKey(before.Address)});
     };
-    TConfigEntryCursor oldCursor(oldText);
-    TConfigEntryCursor newCursor(newText);
     TWaiting waiting;
+    const auto wait = [&](TSide side, TConfigEntry entry) {
+        entry.Address = keep(entry.Address);
+        entry.Data = keep(entry.Data);
+        waiting.Add(side, entry);
+    };
     TConfigEntry before {};
     TConfigEntry after {};
     TConfigEntry partner {};
@@ -353,20 +433,20 @@ TConfigDifferences FindDifferences(
         // entries are the same address's next occurrences, unless an
         // earlier one of that address waits.
         if (Same(before.Address, after.Address) && !waiting.Has(before.Address)) {
-            pair(before, after);
+            pair(before, after, Neither);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
         } else if (waiting.TakeFirst(Old, after.Address, partner)) {
             // The new file is behind: it catches up one entry at a time.
-            pair(partner, after);
+            pair(partner, after, OldWaited);
             newMore = newCursor.Next(after);
         } else if (waiting.TakeFirst(New, before.Address, partner)) {
-            pair(before, partner);
+            pair(before, partner, NewWaited);
             oldMore = oldCursor.Next(before);
         } else {
             // An entry of each that the other has not had: both wait.
-            waiting.Add(Old, before);
-            waiting.Add(New, after);
+            wait(Old, before);
+            wait(New, after);
             oldMore = oldCursor.Next(before);
             newMore = newCursor.Next(after);
         }
@@ -375,17 +455,17 @@ TConfigDifferences FindDifferences(
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(New, before.Address, partner))
-            pair(before, partner);
+            pair(before, partner, NewWaited);
         else
-            waiting.Add(Old, before);
+            wait(Old, before);
     }
     for (; newMore; newMore = newCursor.Next(after)) {
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(Old, after.Address, partner))
-            pair(partner, after);
+            pair(partner, after, OldWaited);
         else
-            waiting.Add(New, after);
+            wait(New, after);
     }
     waiting.ForEachLeft([&](TSide side, const TConfigEntry& entry) {
         if (side == Old)
@@ -402,7 +482,9 @@ TConfigDifferences FindDifferences(
 TConfigDifferences CompareConfigs(
     std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
 {
-    TConfigDifferences differences = FindDifferences(oldText, newText, more);
+    TConfigEntryCursor oldCursor(oldText);
+    TConfigEntryCursor newCursor(newText);
+    TConfigDifferences differences = FindDifferences(oldCursor, newCursor, more, nullptr);
     // By address, then by occurrence. Of one address, the pairs are its
     // first occurrences in both files, in the order of either; those left
     // without a partner come after them, all from the same file, since two
@@ -424,34 +506,47 @@ TConfigDifferences CompareConfigs(
 
 std::size_t OrderByNewLine(TConfigDifferences& differences)
 {
-    const auto placed = std::partition(differences.begin(), differences.end(),
-        [](const TConfigDifference& difference) { return difference.Kind != TConfigDifference::Removed; });
+    // They mostly come by their line already, as the walk meets them: those
+    // stay as they are, and only the others are sorted, then merged in.
+    // Each moves from the front of one deque to the back of another, which
+    // frees what it leaves: never two copies of them all.
+    TConfigDifferences inOrder;
+    TConfigDifferences late;
+    TConfigDifferences removed;
+    for (std::size_t last = 0; !differences.empty(); differences.pop_front()) {
+        const TConfigDifference& difference = differences.front();
+        if (difference.Kind == TConfigDifference::Removed) {
+            removed.push_back(difference);
+        } else if (difference.NewLine > last) {
+            last = difference.NewLine;
+            inOrder.push_back(difference);
+        } else {
+            late.push_back(difference);
+        }
+    }
+    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.NewLine < b.NewLine; });
     std::sort(
-        differences.begin(), placed, [](const auto& a, const auto& b) { return a.NewLine < b.NewLine; });
-    std::sort(placed, differences.end(), [](const auto& a, const auto& b) { return a.OldLine < b.OldLine; });
-    return static_cast<std::size_t>(placed - differences.begin());
+        removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a.OldLine < b.OldLine; });
+    while (!inOrder.empty() || !late.empty()) {
+        TConfigDifferences& next =
+            late.empty() || (!inOrder.empty() && inOrder.front().NewLine < late.front().NewLine) ? inOrder
+                                                                                                 : late;
+        differences.push_back(next.front());
+        next.pop_front();
+    }
+    const std::size_t placed = differences.size();
+    for (; !removed.empty(); removed.pop_front())
+        differences.push_back(removed.front());
+    return placed;
 }
 
-TConfigComparison::TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more)
-    : differences_(FindDifferences(oldText.View(), newText.View(), more))
+TConfigComparison::TConfigComparison(
+    TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more, std::size_t block)
 {
+    TConfigEntryCursor oldCursor(oldSource, block);
+    TConfigEntryCursor newCursor(newSource, block);
+    differences_ = FindDifferences(oldCursor, newCursor, more, &bytes_);
     placed_ = OrderByNewLine(differences_);
-    // The bytes of the differences alone, so that the two whole texts go
-    // now: a comparison is kept as long as its window is open.
-    std::size_t bytes = 0;
-    for (const TConfigDifference& difference : differences_)
-        bytes += difference.Address.size() + difference.OldData.size() + difference.NewData.size();
-    bytes_.reserve(bytes);
-    const auto keep = [this](std::string_view& text) {
-        const std::size_t at = bytes_.size();
-        bytes_.append(text);
-        text = std::string_view(bytes_).substr(at, text.size());
-    };
-    for (TConfigDifference& difference : differences_) {
-        keep(difference.Address);
-        keep(difference.OldData);
-        keep(difference.NewData);
-    }
 }
 
 const TConfigDifference* TConfigComparison::At(std::size_t newLine) const
@@ -496,40 +591,39 @@ void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)
     out += '\n';
 }
 
-bool ReadWholeFile(
-    const std::filesystem::path& fileName, TFileText& text, std::string& reason, TReadProgress* progress)
+std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileName, std::string& reason)
 {
-    // Blocks small enough for a stop to be heard soon.
-    constexpr std::size_t Block = 8 * 1024 * 1024;
     std::error_code error;
     const auto status = std::filesystem::status(fileName, error);
     if (!std::filesystem::exists(status)) {
         reason = "no such file";
-        return false;
+        return nullptr;
     }
     if (std::filesystem::is_directory(status)) {
         reason = "a folder, not a file";
-        return false;
+        return nullptr;
     }
     if (!std::filesystem::is_regular_file(status)) {
         reason = "not a regular file";
-        return false;
+        return nullptr;
     }
-    const std::unique_ptr<TFileSource> source = TFileSource::Open(fileName);
-    if (!source) {
+    std::unique_ptr<TByteSource> source = TFileSource::Open(fileName);
+    if (!source)
         reason = "cannot be opened";
+    return source;
+}
+
+bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason)
+{
+    const std::unique_ptr<TByteSource> source = OpenConfigFile(fileName, reason);
+    if (!source)
         return false;
-    }
     // Not filled first: the reading writes every byte that is kept.
     const auto size = static_cast<std::size_t>(source->Size());
     std::unique_ptr<char[]> bytes(new char[std::max<std::size_t>(size, 1)]);
     std::size_t done = 0;
     while (done < size) {
-        if (progress != nullptr && !progress->Continue(done, size)) {
-            reason = "stopped";
-            return false;
-        }
-        const std::ptrdiff_t got = source->Read(bytes.get() + done, std::min(size - done, Block));
+        const std::ptrdiff_t got = source->Read(bytes.get() + done, size - done);
         if (got < 0) {
             reason = "cannot be read";
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "ConfigListing.h"
-#include "ReadProgress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,55 @@ struct TConfigDifference {
 // Differences as they are gathered: in pieces, never moved as they grow.
 using TConfigDifferences = std::deque<TConfigDifference>;
 
-// The entries of a file's whole text, one at a time, in order.
+// A source of entries that failed to give its bytes.
+class TConfigReadError : public std::runtime_error {
+public:
+    explicit TConfigReadError(const TByteSource& source)
+        : std::runtime_error("cannot be read"), source_(&source)
+    {
+    }
+    const TByteSource& Source() const { return *source_; }
+
+private:
+    const TByteSource* source_;
+};
+
+// The entries of a file, one at a time, in order: of its whole text, or of
+// a source read as they are asked for.
 class TConfigEntryCursor {
 public:
+    // Sized to stay in a core's cache between its reading and its parsing.
+    static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
+
     explicit TConfigEntryCursor(std::string_view text);
+    // Reads `source` a block at a time: each entry's views then last only
+    // until the next call. A read that fails throws TConfigReadError.
+    explicit TConfigEntryCursor(TByteSource& source, std::size_t block = DefaultBlock);
     // The next entry; false at the end.
     bool Next(TConfigEntry& entry);
 
 private:
+    // Reads on, keeping the text from `keep` on. False at the end.
+    bool ReadOn(std::size_t keep);
+
     std::string_view text_;
     std::size_t at_ = 0;
     std::size_t line_ = 0;
+    TByteSource* source_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
+    bool ended_ = true;
+};
+
+// Copies of bytes whose text goes, in pieces that never move.
+class TKeptBytes {
+public:
+    std::string_view Keep(std::string_view bytes);
+
+private:
+    std::vector<std::unique_ptr<char[]>> pieces_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // The differences between the entries of two files' whole text, sorted by
@@ -92,13 +131,15 @@ private:
     std::size_t size_ = 0;
 };
 
-// The differences of two files' whole texts, as a window shows them: those
-// with a place in the new (shown) file first, by line, then the removed
-// ones, by their line in the old (reference) file. It keeps their bytes,
-// not the texts.
+// The differences of two files, as a window shows them: those with a place
+// in the new (shown) file first, by line, then the removed ones, by their
+// line in the old (reference) file. The files are read as they are compared,
+// a block at a time, and only the differences' bytes are kept: a comparison
+// never holds a whole file. A read that fails throws TConfigReadError.
 class TConfigComparison {
 public:
-    TConfigComparison(TFileText oldText, TFileText newText, const std::function<bool()>& more = {});
+    TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
+        std::size_t block = TConfigEntryCursor::DefaultBlock);
 
     const TConfigDifferences& Differences() const { return differences_; }
     // How many of them, from the first, have a place in the new file.
@@ -110,15 +151,17 @@ public:
     std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
 
 private:
+    TKeptBytes bytes_; // what the differences' views show
     TConfigDifferences differences_;
-    std::string bytes_; // what the differences' views show
     std::size_t placed_ = 0;
 };
+
+// Opens a file as the listing would read it (a regular file only); null,
+// with the reason in `reason`, when it cannot.
+std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileName, std::string& reason);
 
 // Reads a whole file, as the listing would read it (a regular file only).
 // Unlike the listing, which shows a file it cannot read as empty, says so:
 // false, with the reason in `reason`. A comparison must never take a file
-// it could not read for one without entries. `progress`, when given, hears
-// of each block and may stop the reading, which then fails as "stopped".
-bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason,
-    TReadProgress* progress = nullptr);
+// it could not read for one without entries.
+bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason);

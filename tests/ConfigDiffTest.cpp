@@ -229,44 +229,6 @@ TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
     EXPECT_EQ(reason, "a folder, not a file");
 }
 
-// Hears each block, and stops the reading at the `stopAt`-th.
-class TCountingProgress final : public TReadProgress {
-public:
-    explicit TCountingProgress(int stopAt) : stopAt_(stopAt) { }
-    bool Continue(std::uint64_t done, std::uint64_t size) override
-    {
-        Done.push_back(done);
-        Size = size;
-        return static_cast<int>(Done.size()) < stopAt_;
-    }
-    std::vector<std::uint64_t> Done;
-    std::uint64_t Size = 0;
-
-private:
-    int stopAt_;
-};
-
-TEST(ConfigDiff, ReadingAWholeFileTellsItsProgressAndStops)
-{
-    const TTempDir dir;
-    const std::string bytes(20 * 1024 * 1024 + 5, 'x');
-    dir.Write("big.cfg", bytes);
-    TFileText text;
-    std::string reason;
-    TCountingProgress whole(100);
-    ASSERT_TRUE(ReadWholeFile(dir.Path() / "big.cfg", text, reason, &whole));
-    EXPECT_EQ(text.View().size(), bytes.size());
-    EXPECT_EQ(whole.Size, bytes.size());
-    ASSERT_GE(whole.Done.size(), 3U);
-    EXPECT_EQ(whole.Done.front(), 0U);
-    EXPECT_TRUE(std::is_sorted(whole.Done.begin(), whole.Done.end()));
-
-    TCountingProgress stopped(2);
-    EXPECT_FALSE(ReadWholeFile(dir.Path() / "big.cfg", text, reason, &stopped));
-    EXPECT_EQ(reason, "stopped");
-    EXPECT_EQ(stopped.Done.size(), 2U);
-}
-
 // A file of `count` entries "A<n> <n>", each address once, the data from
 // `changedFrom` on changed.
 std::string Numbered(int count, int changedFrom = -1)
@@ -282,6 +244,56 @@ std::string Numbered(int count, int changedFrom = -1)
         text += "\r\n";
     }
     return text;
+}
+
+// A difference as its kind, address, data and lines, in the window's order.
+std::vector<std::string> Described(const TConfigDifferences& differences)
+{
+    std::vector<std::string> described;
+    for (const TConfigDifference& difference : differences) {
+        std::string line;
+        AppendDifferenceLine(line, difference);
+        described.push_back(
+            line + std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine));
+    }
+    return described;
+}
+
+// Read a few bytes at a time, lines and their CR LF cut anywhere, lines
+// longer than the block, SUB in any block: the same as the whole texts.
+TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string oldText = RandomFile(random);
+        const std::string newText = round % 3 == 0 ? RandomFile(random) : Edited(oldText, random);
+        TConfigDifferences whole = CompareConfigs(oldText, newText);
+        OrderByNewLine(whole);
+        TMemorySource oldSource(oldText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
+        TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
+        const TConfigComparison read(
+            oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
+        ASSERT_EQ(Described(read.Differences()), Described(whole))
+            << "round " << round << "\nold: " << testing::PrintToString(oldText)
+            << "\nnew: " << testing::PrintToString(newText);
+    }
+}
+
+// A comparison never takes what it read of a file for the whole file.
+TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
+{
+    const std::string text = Numbered(1000);
+    for (const bool oldFails : {true, false}) {
+        TMemorySource failing(text, 100, 5);
+        TMemorySource whole(text);
+        try {
+            const TConfigComparison comparison(
+                oldFails ? failing : whole, oldFails ? whole : failing, {}, 64);
+            ADD_FAILURE() << "no failure";
+        } catch (const TConfigReadError& error) {
+            EXPECT_EQ(&error.Source(), &failing);
+        }
+    }
 }
 
 TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
@@ -301,15 +313,9 @@ TEST(ConfigDiff, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
 {
     // Old: B1 C1 D1 Z1 A1; new: A1 B2 (blank) E1 C1 F1 — B changed (line 2),
     // E added (4), F added (6), D and Z removed (old lines 3, 4).
-    TFileText oldText;
-    TFileText newText;
-    const TTempDir dir;
-    dir.Write("old.cfg", "B 1\r\nC 1\r\nD 1\r\nZ 1\r\nA 1\r\n");
-    dir.Write("new.cfg", "A 1\r\nB 2\r\n\r\nE 1\r\nC 1\r\nF 1\r\n");
-    std::string reason;
-    ASSERT_TRUE(ReadWholeFile(dir.Path() / "old.cfg", oldText, reason));
-    ASSERT_TRUE(ReadWholeFile(dir.Path() / "new.cfg", newText, reason));
-    const TConfigComparison comparison(std::move(oldText), std::move(newText));
+    TMemorySource oldSource("B 1\r\nC 1\r\nD 1\r\nZ 1\r\nA 1\r\n");
+    TMemorySource newSource("A 1\r\nB 2\r\n\r\nE 1\r\nC 1\r\nF 1\r\n");
+    const TConfigComparison comparison(oldSource, newSource);
 
     std::vector<std::string> order;
     for (const TConfigDifference& difference : comparison.Differences())

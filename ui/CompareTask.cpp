@@ -4,22 +4,25 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
-bool TCompareTask::TReading::Continue(std::uint64_t done, std::uint64_t size)
+std::ptrdiff_t TCompareTask::TCounted::Read(char* buffer, std::size_t size)
 {
-    task_.stage_ = file_;
-    task_.done_ = done;
-    task_.size_ = size;
-    return !task_.stop_;
+    if (task_.stop_)
+        return -1;
+    const std::ptrdiff_t got = source_.Read(buffer, size);
+    if (got > 0)
+        task_.done_ += static_cast<std::uint64_t>(got);
+    return got;
 }
 
 TCompareTask::TCompareTask(
-    QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TReadWhole read)
+    QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TOpenCompared open)
     : TLongTask(window, std::move(timing)),
       reference_(std::move(reference)),
       shown_(std::move(shown)),
-      thread_([this, read = std::move(read)] { Work(read); })
+      thread_([this, open = std::move(open)] { Work(open); })
 {
 }
 
@@ -35,32 +38,39 @@ void TCompareTask::Join()
         thread_.join();
 }
 
-void TCompareTask::Work(const TReadWhole& read)
+void TCompareTask::Work(const TOpenCompared& open)
 {
     try {
-        TFileText texts[2];
-        const TNamedFile* files[2] {&reference_, &shown_};
-        for (int file = 0; file < 2; ++file) {
-            TReading reading(*this, file);
-            std::string reason;
-            if (!read(files[file]->Path, texts[file], reason, &reading)) {
-                if (!stop_)
-                    failure_ = QStringLiteral("Impossible de lire « %1 ».").arg(files[file]->Name);
-                break;
-            }
-        }
-        if (failure_.isEmpty() && !stop_) {
-            stage_ = 2;
-            auto comparison = std::make_unique<TConfigComparison>(
-                std::move(texts[0]), std::move(texts[1]), [this] { return !stop_; });
-            if (!stop_)
-                comparison_ = std::move(comparison);
-        }
+        const std::unique_ptr<TByteSource> reference = open(reference_.Path);
+        const std::unique_ptr<TByteSource> shown = reference ? open(shown_.Path) : nullptr;
+        if (!reference || !shown)
+            failure_ =
+                QStringLiteral("Impossible de lire « %1 ».").arg((reference ? shown_ : reference_).Name);
+        else
+            Compare(*reference, *shown);
     } catch (...) {
         error_ = std::current_exception();
     }
     ended_ = true;
     QMetaObject::invokeMethod(this, &TCompareTask::Wake, Qt::QueuedConnection);
+}
+
+void TCompareTask::Compare(TByteSource& reference, TByteSource& shown)
+{
+    TCounted countedReference(*this, reference);
+    TCounted countedShown(*this, shown);
+    size_ = reference.Size() + shown.Size();
+    try {
+        auto comparison =
+            std::make_unique<TConfigComparison>(countedReference, countedShown, [this] { return !stop_; });
+        if (!stop_)
+            comparison_ = std::move(comparison);
+    } catch (const TConfigReadError& error) {
+        // A stop cuts the reading short: nothing to say then.
+        if (!stop_)
+            failure_ = QStringLiteral("Impossible de lire « %1 ».")
+                           .arg((&error.Source() == &countedReference ? reference_ : shown_).Name);
+    }
 }
 
 std::unique_ptr<TConfigComparison> TCompareTask::TakeComparison()
@@ -85,23 +95,11 @@ TLongTask::TStep TCompareTask::Step(TClock::time_point)
 
 double TCompareTask::Share() const
 {
-    // Each file's reading a third, the comparison the last.
-    const int stage = stage_;
-    if (stage == 2)
-        return 2.0 / 3;
     const std::uint64_t size = size_;
-    const double read = size > 0 ? static_cast<double>(done_) / static_cast<double>(size) : 0.0;
-    return (stage + read) / 3;
+    return size > 0 ? std::min(1.0, static_cast<double>(done_) / static_cast<double>(size)) : 0.0;
 }
 
 QString TCompareTask::Label() const
 {
-    switch (stage_) {
-    case 0:
-        return QStringLiteral("Lecture de « %1 »").arg(QFileInfo(reference_.Name).fileName());
-    case 1:
-        return QStringLiteral("Lecture de « %1 »").arg(QFileInfo(shown_.Name).fileName());
-    default:
-        return QStringLiteral("Comparaison avec « %1 »").arg(QFileInfo(reference_.Name).fileName());
-    }
+    return QStringLiteral("Comparaison avec « %1 »").arg(QFileInfo(reference_.Name).fileName());
 }

@@ -2,7 +2,6 @@
 
 #include "ConfigDiff.h"
 #include "LongTask.h"
-#include "ReadProgress.h"
 
 #include <QString>
 
@@ -15,10 +14,9 @@
 #include <string>
 #include <thread>
 
-// How a comparison reads a whole file: false, with the reason, when it
-// cannot. Tests make it slow or fail.
-using TReadWhole = std::function<bool(
-    const std::filesystem::path& fileName, TFileText& text, std::string& reason, TReadProgress* progress)>;
+// How a comparison opens a file: null when it cannot. Tests make it slow or
+// fail.
+using TOpenCompared = std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName)>;
 
 // A file named as the system names it and as the user sees it.
 struct TNamedFile {
@@ -26,16 +24,16 @@ struct TNamedFile {
     QString Name;
 };
 
-// Compares the shown file with a reference, both read whole from their
-// files on a thread of its own, so that the window goes on meanwhile and
-// can stop it. A file that cannot be read fails the task with a message
+// Compares the shown file with a reference, both read from their files as
+// they are compared, on a thread of its own, so that the window goes on
+// meanwhile and can stop it. A file that cannot be read fails the task with a message
 // that names it: it is never taken for a file without entries.
 class TCompareTask final : public TLongTask {
     Q_OBJECT
 
 public:
     TCompareTask(
-        QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TReadWhole read);
+        QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TOpenCompared open);
     // Stops the work and waits for its thread.
     ~TCompareTask() override;
 
@@ -48,16 +46,19 @@ protected:
     QString Label() const override;
 
 private:
-    class TReading final : public TReadProgress {
+    // A file's bytes, counted as they come, and cut short by a stop.
+    class TCounted final : public TByteSource {
     public:
-        TReading(TCompareTask& task, int file) : task_(task), file_(file) { }
-        bool Continue(std::uint64_t done, std::uint64_t size) override;
+        TCounted(TCompareTask& task, TByteSource& source) : task_(task), source_(source) { }
+        std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+        std::uint64_t Size() const override { return source_.Size(); }
 
     private:
         TCompareTask& task_;
-        int file_;
+        TByteSource& source_;
     };
-    void Work(const TReadWhole& read);
+    void Work(const TOpenCompared& open);
+    void Compare(TByteSource& reference, TByteSource& shown);
     void Join();
 
     TNamedFile reference_;
@@ -67,9 +68,7 @@ private:
     QString failure_; // a file that cannot be read
     std::exception_ptr error_; // anything else that went wrong
 
-    // What the thread is doing: reading file 0 (the reference) or 1 (the
-    // shown one), or comparing (2); and how far the reading has got.
-    std::atomic<int> stage_ {0};
+    // How far the reading of both files has got.
     std::atomic<std::uint64_t> done_ {0};
     std::atomic<std::uint64_t> size_ {0};
     std::atomic<bool> stop_ {false};

@@ -74,7 +74,10 @@ TForm1::TForm1(QWidget* parent)
       Lister([](TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) {
           listing.ListFile(fileName, &progress);
       }),
-      ReadCompared(ReadWholeFile),
+      OpenCompared([](const std::filesystem::path& fileName) {
+          std::string reason;
+          return OpenConfigFile(fileName, reason);
+      }),
       ReplacePrinted([](const std::filesystem::path& from, const std::filesystem::path& to) {
           std::filesystem::rename(from, to);
       }),
@@ -424,7 +427,7 @@ void TForm1::StartCompare(const TNamedFile& reference)
     if (shownName_.isEmpty())
         return;
     auto task = std::make_unique<TCompareTask>(
-        *this, LongTaskTiming, reference, TNamedFile {shownFile_, shownName_}, ReadCompared);
+        *this, LongTaskTiming, reference, TNamedFile {shownFile_, shownName_}, OpenCompared);
     TCompareTask* comparing = task.get();
     Begin(std::move(task), [this, comparing, reference, round = comparisonsEnded_] {
         // Its window was closed meanwhile.

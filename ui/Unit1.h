@@ -67,9 +67,9 @@ public:
     using TLister = std::function<void(
         TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress)>;
     TLister Lister;
-    // How a comparison reads its two files, on its thread; tests make it
+    // How a comparison opens its two files, on its thread; tests make it
     // fail or slow it down.
-    TReadWhole ReadCompared;
+    TOpenCompared OpenCompared;
     // How a printed PDF takes the place of the file asked for; tests make
     // it fail.
     TReplaceFile ReplacePrinted;

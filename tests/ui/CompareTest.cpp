@@ -8,6 +8,7 @@
 #include "Memo.h"
 #include "Unit1.h"
 
+#include "support/MemorySource.h"
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
@@ -19,8 +20,13 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -341,24 +347,59 @@ private slots:
         QCOMPARE(kit_.Form->Memo2->MarkedDifferences(), TMarks {});
     }
 
-    // A reference that never ends: only a stop that works ends its reading.
-    void EscapeStopsTheReadingOfTheReference()
+    // A reference whose reading fails part of the way through: what was
+    // read of it is never compared as if it were the whole.
+    void AReferenceThatFailsWhileReadIsSaid()
     {
         TForm1& form = *kit_.Form;
-        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
-        form.ReadCompared = [](const std::filesystem::path&, TFileText&, std::string& reason,
-                                TReadProgress* progress) {
-            for (std::uint64_t done = 0;; done += 4096) {
-                if (!progress->Continue(done, 0)) {
-                    reason = "stopped";
-                    return false;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+        const QString reference = kit_.Write("reference.cfg", Reference);
+        form.OpenCompared = [reference = ToPath(reference)](
+                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
+            std::string reason;
+            if (fileName != reference)
+                return OpenConfigFile(fileName, reason);
+            // Entries, then a read that fails.
+            return std::make_unique<TMemorySource>(std::string(Reference), 8, 3);
         };
         QVERIFY(Load(form, kit_.Write("shown.cfg", Shown)));
         const TMessageBoxes boxes;
-        const auto answer = WhenFileDialog(kit_.Write("reference.cfg", Reference));
+        form.CompareWith(ToPath(reference), reference);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(boxes.Shown(), 1);
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(reference));
+        QVERIFY(Window() == nullptr);
+        QCOMPARE(form.Memo2->MarkedDifferences(), TMarks {});
+    }
+
+    // A reference that never ends: only a stop that works ends its reading.
+    void EscapeStopsTheReadingOfTheReference()
+    {
+        // Entries without end, a few at a time.
+        class TEndless final : public TByteSource {
+        public:
+            std::ptrdiff_t Read(char* buffer, std::size_t size) override
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const std::string_view entry = "12 3F\r\n";
+                const std::size_t count = std::min<std::size_t>(size / entry.size(), 64) * entry.size();
+                for (std::size_t at = 0; at < count; at += entry.size())
+                    entry.copy(buffer + at, entry.size());
+                return static_cast<std::ptrdiff_t>(count);
+            }
+        };
+        TForm1& form = *kit_.Form;
+        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
+        const QString reference = kit_.Write("reference.cfg", Reference);
+        form.OpenCompared = [reference = ToPath(reference)](
+                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
+            std::string reason;
+            if (fileName == reference)
+                return std::make_unique<TEndless>();
+            return OpenConfigFile(fileName, reason);
+        };
+        QVERIFY(Load(form, kit_.Write("shown.cfg", Shown)));
+        const TMessageBoxes boxes;
+        const auto answer = WhenFileDialog(reference);
         QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier);
         QTRY_VERIFY(form.Busy() && answer->Shown() == 1);
         QVERIFY(Activate(form));

@@ -67,11 +67,11 @@ public:
         };
         Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
                      TReadProgress& progress) { ListFile(listing, fileName, progress); };
-        ReadCompared = [this](const std::filesystem::path& fileName, TFileText& text, std::string& reason,
-                           TReadProgress* progress) {
+        OpenCompared = [this](const std::filesystem::path& fileName) {
             if (LoadFails.exchange(false))
                 Fail();
-            return ReadWholeFile(fileName, text, reason, progress);
+            std::string reason;
+            return OpenConfigFile(fileName, reason);
         };
     }
 
