@@ -13,6 +13,7 @@
 // restart with huge pages, to weigh what the restart saves.
 #include "Application.h"
 #include "BufferList.h"
+#include "CompareWindow.h"
 #include "ConfigListing.h"
 #include "CountingList.h"
 #include "Environment.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -274,6 +276,38 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
     return true;
 }
 
+// The window loads the file, then compares it with a copy whose first
+// entry it lacks; the time is the comparison's, from the request until its
+// window shows and the main window is idle again.
+bool WindowCompare(const TGeneratedFile& file, TMeasure& measured)
+{
+    TApplication application(argc, argv);
+    TForm1 form;
+    const fs::path reference = file.Path().string() + ".reference";
+    {
+        std::ofstream out(reference, std::ios::binary);
+        std::ifstream in(file.Path(), std::ios::binary);
+        out << "ZZZZ 00\r\n" << in.rdbuf();
+    }
+    if (!ShowAndWait(form))
+        return false;
+    WaitUntilIdle();
+    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
+    form.Button1->click();
+    if (!WhenFilled(form, file.Lines()))
+        return false;
+    WaitUntilIdle();
+    const auto start = TClock::now();
+    form.CompareWith(reference, QString::fromStdString(reference.string()));
+    while (form.Busy() || form.CompareWindow() == nullptr || !form.CompareWindow()->isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    std::error_code error;
+    fs::remove(reference, error);
+    return form.CompareWindow()->Comparison() != nullptr &&
+        form.CompareWindow()->Comparison()->Differences().size() == 1;
+}
+
 // The window loads the file, then prints it to a PDF file; the time is the
 // print's, from Ctrl+P until the window is idle again.
 bool WindowPrint(const TGeneratedFile& file, TMeasure& measured)
@@ -402,7 +436,8 @@ int main(int, char** argv)
             {"core ListFile into byte buffers", CoreIntoBuffers},
             {"window, Button1Click until filled", Window},
             {"three QPlainTextEdit, setPlainText", PlainTextEdits},
-            {"window, loaded, print to PDF (print time)", WindowPrint}};
+            {"window, loaded, print to PDF (print time)", WindowPrint},
+            {"window, loaded, compare (compare time)", WindowCompare}};
         if (!RunCases(cases, file, runs))
             return 1;
         const double counting = Median(cases[0].Seconds);
@@ -416,6 +451,8 @@ int main(int, char** argv)
             Median(cases[2].Peaks) / Median(cases[3].Peaks));
         std::printf("print to PDF: %.2f s; peak of load and print / peak of the load alone: %6.3f\n",
             Median(cases[4].Seconds), Median(cases[4].Peaks) / Median(cases[2].Peaks));
+        std::printf("compare after the load / the load: time %6.3f, peak memory %6.3f\n",
+            Median(cases[5].Seconds) / window, Median(cases[5].Peaks) / Median(cases[2].Peaks));
     }
 
     // A huge file: the window beside the core alone, and its memory beside

@@ -241,7 +241,8 @@ def compare_session(programs, files, rounds):
                       file=sys.stderr, flush=True)
         for name, _ in programs:
             load, load_mb, compare, compare_mb = (statistics.median(run[i] for run in results[name]) for i in range(4))
-            ratio = statistics.median(run[2] / run[0] for run in results[name])
+            # A small file's load and comparison can both end within one look.
+            ratio = statistics.median(run[2] / max(run[0], POLL) for run in results[name])
             memory = statistics.median(run[3] / run[1] for run in results[name])
             print(f"| {label} | {name} | {load:.3f} s | {compare:.3f} s | {ratio:.3f} | {load_mb:.1f} MB | "
                   f"{compare_mb:.1f} MB | {memory:.3f} |")
