@@ -10,6 +10,7 @@ its addresses are more text than one D-Bus message can carry. Prints one line fo
 is the number of checks that failed.
 """
 
+import subprocess
 import sys
 import time
 
@@ -104,6 +105,31 @@ if not check(pump(found_app, 30), "the application is on the accessibility bus")
 window = find(app, "frame", "Form1")
 if not check(window is not None, "its window is a frame named Form1"):
     window = app[0]
+# A desktop gives a new window the focus. On a loaded machine openbox has
+# been seen to leave it without, for good, as it does a window that was
+# there before it had started: a user would click it, as xdotool does here,
+# again until the window manager answers.
+asked = [0.0]
+
+
+def window_active():
+    if window.getState().contains(pyatspi.STATE_ACTIVE):
+        return True
+    if time.monotonic() - asked[0] > 1:
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$", "windowactivate"],
+                       capture_output=True, timeout=30)
+        asked[0] = time.monotonic()
+    return False
+
+
+def x_said(*command):
+    return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout.strip()
+
+
+check(pump(window_active, 60), "the window is active",
+      (x_said("pgrep", "-a", "openbox"), x_said("xprop", "-root", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"),
+       x_said("xdotool", "search", "--onlyvisible", "--name", "^Form1$"), x_said("xdotool", "getactivewindow"),
+       x_said("xprop", "-root", "_NET_CLIENT_LIST")))
 button = find(window, "push button", "Ouvre Fichier config")
 lines = find(window, "text", "Lignes du fichier")
 addresses = find(window, "text", "Adresses")
@@ -166,7 +192,12 @@ check(text_of(data) == "data = AA\ndata = B\nC\ndata = CC\ndata = DD\n", "the da
 
 # The third address, reached with the keys; the other boxes follow it.
 addresses.queryComponent().grabFocus()
-check(pump(lambda: focused(addresses)), "Adresses takes the focus")
+check(
+    pump(lambda: focused(addresses)),
+    "Adresses takes the focus",
+    [(w.getRoleName(), w.name, w.getState().contains(pyatspi.STATE_SHOWING), w.getState().contains(pyatspi.STATE_ACTIVE))
+     for w in app if w is not None],
+)
 press(Down)
 press(Down)
 check(
@@ -332,11 +363,17 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
     pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
     press(0xFF50)  # Home
     pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    # On the accessibility bus, Qt hands each key to the bus and waits for
+    # its answer before a box has it, but a shortcut such as F8 acts at once:
+    # typed right behind Ctrl+Home, it could overtake it.
+    check(pump(lambda: line_at_caret(data) == "data = AA\n"), "Ctrl+Home puts Données' caret on the first entry")
     press(F8)
     check(
         pump(lambda: line_at_caret(data) == "data = CC\n"),
         "F8 puts Données' caret on the changed entry",
-        line_at_caret(data),
+        [(box.name, focused(box), line_at_caret(box)) for box in (lines, addresses, data)]
+        + [("active", window.getState().contains(pyatspi.STATE_ACTIVE),
+            comparison[0].getState().contains(pyatspi.STATE_ACTIVE))],
     )
     said = "Différence : adresse 0003, ici CC, dans la référence XX"
     check(
