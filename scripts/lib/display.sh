@@ -13,15 +13,27 @@ own_display() {
 }
 
 # start_window_manager: starts openbox on the X server that DISPLAY names
-# and waits until it has taken the screen (windows mapped before then would
-# go unmanaged); its process is in `manager`.
+# and waits until it takes windows; its process is in `manager`. openbox
+# names itself on the root window (_NET_SUPPORTING_WM_CHECK) before it has
+# loaded its theme and fonts, which on a loaded machine takes seconds: a
+# window mapped meanwhile is taken as one that was there before it, never
+# given the focus, and keys typed to it go nowhere. Its startup command runs
+# once it is ready. The bound is only for an openbox that never starts.
 start_window_manager() {
-  openbox >/dev/null 2>&1 &
+  local ready
+  ready=$(mktemp -u)
+  openbox --startup "touch $ready" >/dev/null 2>&1 &
   manager=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+  for _ in $(seq 1200); do
+    if [ -e "$ready" ]; then
+      rm -f "$ready"
+      return 0
+    fi
+    kill -0 "$manager" 2>/dev/null || break
     sleep 0.1
   done
+  echo "openbox did not start" >&2
+  return 1
 }
 
 # box_shows_text SHOT X Y: true when the 100 x 80 pixels at (X, Y) of the
