@@ -276,6 +276,22 @@ bool Window(const TGeneratedFile& file, TMeasure& measured)
     return true;
 }
 
+// Shows the window and loads the file through its button, as a user does,
+// then waits until the window is idle: what a measure after a load starts
+// from.
+bool ShownAndLoaded(TForm1& form, const TGeneratedFile& file)
+{
+    if (!ShowAndWait(form))
+        return false;
+    WaitUntilIdle();
+    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
+    form.Button1->click();
+    if (!WhenFilled(form, file.Lines()))
+        return false;
+    WaitUntilIdle();
+    return true;
+}
+
 // The window loads the file, then compares it with a copy whose first
 // entry it lacks; the time is the comparison's, from the request until its
 // window shows and the main window is idle again.
@@ -289,14 +305,8 @@ bool WindowCompare(const TGeneratedFile& file, TMeasure& measured)
         std::ifstream in(file.Path(), std::ios::binary);
         out << "ZZZZ 00\r\n" << in.rdbuf();
     }
-    if (!ShowAndWait(form))
+    if (!ShownAndLoaded(form, file))
         return false;
-    WaitUntilIdle();
-    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
-    form.Button1->click();
-    if (!WhenFilled(form, file.Lines()))
-        return false;
-    WaitUntilIdle();
     const auto start = TClock::now();
     form.CompareWith(reference, QString::fromStdString(reference.string()));
     while (form.Busy() || form.CompareWindow() == nullptr || !form.CompareWindow()->isVisible())
@@ -316,14 +326,8 @@ bool WindowPrint(const TGeneratedFile& file, TMeasure& measured)
     TPdfForm form;
     const fs::path pdf = file.Path().string() + ".pdf";
     form.PdfFile = QString::fromStdString(pdf.string());
-    if (!ShowAndWait(form))
+    if (!ShownAndLoaded(form, file))
         return false;
-    WaitUntilIdle();
-    const auto answer = WhenFileDialog(QString::fromStdString(file.Path().string()), 5);
-    form.Button1->click();
-    if (!WhenFilled(form, file.Lines()))
-        return false;
-    WaitUntilIdle();
     const auto start = TClock::now();
     form.Print();
     while (form.Busy())

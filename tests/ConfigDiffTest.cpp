@@ -198,16 +198,28 @@ std::string Edited(const std::string& text, std::mt19937& random)
     return edited;
 }
 
-TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
+// Random pairs of files, a third of them unrelated, the rest a file and an
+// edit of it, each handed to `check` with the generator; the first pair that
+// fails ends the walk, and the failure names it.
+template<typename TCheck> void ForRandomPairs(unsigned seed, TCheck check)
 {
-    std::mt19937 random(20261216);
+    std::mt19937 random(seed);
     for (int round = 0; round < 3000; ++round) {
         const std::string oldText = RandomFile(random);
         const std::string newText = round % 3 == 0 ? RandomFile(random) : Edited(oldText, random);
-        ASSERT_EQ(Compared(oldText, newText), ModelCompared(oldText, newText))
-            << "round " << round << "\nold: " << testing::PrintToString(oldText)
-            << "\nnew: " << testing::PrintToString(newText);
+        SCOPED_TRACE("round " + std::to_string(round) + "\nold: " + testing::PrintToString(oldText) +
+            "\nnew: " + testing::PrintToString(newText));
+        check(oldText, newText, random);
+        if (testing::Test::HasFailure())
+            return;
     }
+}
+
+TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
+{
+    ForRandomPairs(20261216, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
+        EXPECT_EQ(Compared(oldText, newText), ModelCompared(oldText, newText));
+    });
 }
 
 TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
@@ -263,20 +275,16 @@ std::vector<std::string> Described(const TConfigDifferences& differences)
 // longer than the block, SUB in any block: the same as the whole texts.
 TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
 {
-    std::mt19937 random(20261217);
-    for (int round = 0; round < 3000; ++round) {
-        const std::string oldText = RandomFile(random);
-        const std::string newText = round % 3 == 0 ? RandomFile(random) : Edited(oldText, random);
-        TConfigDifferences whole = CompareConfigs(oldText, newText);
-        OrderByNewLine(whole);
-        TMemorySource oldSource(oldText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
-        TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
-        const TConfigComparison read(
-            oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
-        ASSERT_EQ(Described(read.Differences()), Described(whole))
-            << "round " << round << "\nold: " << testing::PrintToString(oldText)
-            << "\nnew: " << testing::PrintToString(newText);
-    }
+    ForRandomPairs(
+        20261217, [](const std::string& oldText, const std::string& newText, std::mt19937& random) {
+            TConfigDifferences whole = CompareConfigs(oldText, newText);
+            OrderByNewLine(whole);
+            TMemorySource oldSource(oldText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
+            TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
+            const TConfigComparison read(
+                oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
+            EXPECT_EQ(Described(read.Differences()), Described(whole));
+        });
 }
 
 // A comparison never takes what it read of a file for the whole file.

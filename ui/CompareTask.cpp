@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+QString CannotRead(const TNamedFile& file)
+{
+    return QStringLiteral("Impossible de lire « %1 ».").arg(file.Name);
+}
+} // namespace
+
 std::ptrdiff_t TCompareTask::TCounted::Read(char* buffer, std::size_t size)
 {
     if (task_.stop_)
@@ -44,8 +51,7 @@ void TCompareTask::Work(const TOpenCompared& open)
         const std::unique_ptr<TByteSource> reference = open(reference_.Path);
         const std::unique_ptr<TByteSource> shown = reference ? open(shown_.Path) : nullptr;
         if (!reference || !shown)
-            failure_ =
-                QStringLiteral("Impossible de lire « %1 ».").arg((reference ? shown_ : reference_).Name);
+            failure_ = CannotRead(reference ? shown_ : reference_);
         else
             Compare(*reference, *shown);
     } catch (...) {
@@ -68,8 +74,7 @@ void TCompareTask::Compare(TByteSource& reference, TByteSource& shown)
     } catch (const TConfigReadError& error) {
         // A stop cuts the reading short: nothing to say then.
         if (!stop_)
-            failure_ = QStringLiteral("Impossible de lire « %1 ».")
-                           .arg((&error.Source() == &countedReference ? reference_ : shown_).Name);
+            failure_ = CannotRead(&error.Source() == &countedReference ? reference_ : shown_);
     }
 }
 
