@@ -32,6 +32,7 @@ const std::map<TRequest::TKind, std::string> KindNames {
     {TRequest::PreviousDifference, "PreviousDifference"},
     {TRequest::ChooseDifference, "ChooseDifference"},
     {TRequest::PrintComparison, "PrintComparison"},
+    {TRequest::ShowKeys, "ShowKeys"},
     {TRequest::Close, "Close"},
     {TRequest::Stop, "Stop"},
 };
@@ -159,7 +160,7 @@ const std::vector<TKindRow>& KindTable()
         {{TRequest::Open, TRequest::ShowFind, TRequest::FindNext, TRequest::FindPrevious, TRequest::Find,
              TRequest::ShowGoTo, TRequest::GoTo, TRequest::Print, TRequest::Compare, TRequest::CompareWith,
              TRequest::NextDifference, TRequest::PreviousDifference, TRequest::ChooseDifference,
-             TRequest::PrintComparison},
+             TRequest::PrintComparison, TRequest::ShowKeys},
             {
                 {S::Idle, {D::Run, "run X, end X"}},
                 {S::Task, {D::Wait, "end Open, run X, end X"}},

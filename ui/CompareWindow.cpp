@@ -3,23 +3,22 @@
 #include "AnsiCodec.h"
 #include "FindDialog.h"
 #include "PrintTask.h"
+#include "WindowKeys.h"
+#include "WindowPlace.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-// Between the main window's frame and this one's.
-constexpr int Gap = 8;
-
 const TConfigDifference& DifferenceAt(const TConfigComparison& comparison, int row)
 {
     return comparison.Differences()[static_cast<std::size_t>(row)];
@@ -100,6 +99,19 @@ QString TDifferenceModel::Cell(int row, int column) const
     }
 }
 
+QString TDifferenceModel::Spoken(int row, int column) const
+{
+    const TConfigDifference& difference = DifferenceAt(*comparison_, row);
+    const bool absent = (column == Line || column == Here) ? difference.Kind == TConfigDifference::Removed
+        : column == Reference                              ? difference.Kind == TConfigDifference::Added
+                                                           : false;
+    const QString value = Readable(Cell(row, column));
+    const QString said = absent ? QStringLiteral("absente")
+        : value.isEmpty()       ? QStringLiteral("vide")
+                                : value;
+    return QStringLiteral("%1 : %2").arg(Title(column), said);
+}
+
 QString TDifferenceModel::Readable(const QString& text)
 {
     QString readable;
@@ -117,8 +129,10 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
 {
     if (!comparison_ || !index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return Readable(Cell(index.row(), index.column()));
+    if (role == Qt::AccessibleTextRole)
+        return Spoken(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && index.column() == Line)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole) {
@@ -138,8 +152,47 @@ QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+namespace {
+// The table follows F8 in the main window without taking assistive tools
+// there: Qt's table (6.4) tells them the current cell has the focus whenever
+// it changes, focused or not, and a screen reader then leaves the box where
+// the user is. It tells them once it really has the focus instead.
+class TDifferenceTable final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (hasFocus())
+            QTableView::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTableView::focusInEvent(event);
+        const QModelIndex current = currentIndex();
+        if (!QAccessible::isActive() || !current.isValid())
+            return;
+        // The cell's child number, as the table's own interface counts them:
+        // the column headers first.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+        if (table == nullptr || table->tableInterface() == nullptr)
+            return;
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+        if (cell == nullptr)
+            return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
+};
+} // namespace
+
 TCompareWindow::TCompareWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window), Table(new QTableView(this)), Foot(new TFoundLabel(this)), model_(this)
+    : QWidget(owner, Qt::Window), Table(new TDifferenceTable(this)), Foot(new TFoundLabel(this)), model_(this)
 {
     // The main window keeps the keyboard: F8 goes on from the box.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -171,9 +224,12 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     layout->addWidget(Table);
     layout->addWidget(Foot);
 
-    auto* print = new QShortcut(QKeySequence::Print, this);
-    print->setContext(Qt::WindowShortcut);
-    connect(print, &QShortcut::activated, this, &TCompareWindow::PrintAsked);
+    keys_ = new TWindowKeys(this);
+    keys_->Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
+    keys_->Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
+    keys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
+    keys_->Watch(this);
+    keys_->Watch(Table);
 
     resize(letter * 90, 360);
 }
@@ -189,18 +245,14 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
     model_.SetComparison(std::move(comparison));
     Say(QString());
     if (!isVisible()) {
-        // Beside the main window, right or else left of it, on its screen.
+        // Where it and the main window can both be read, on the main one's screen.
         const QWidget* owner = parentWidget();
         const QRect frame = owner->frameGeometry();
-        QPoint at(frame.right() + Gap, frame.top());
-        if (const QScreen* screen = owner->screen()) {
-            const QRect room = screen->availableGeometry();
-            if (at.x() + width() > room.right() && frame.left() - Gap - width() >= room.left())
-                at.setX(frame.left() - Gap - width());
-            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
-            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-        }
-        move(at);
+        const QRect inside = owner->geometry();
+        const QMargins borders(inside.left() - frame.left(), inside.top() - frame.top(),
+            frame.right() - inside.right(), frame.bottom() - inside.bottom());
+        if (const QScreen* screen = owner->screen())
+            setGeometry(PlaceBeside(frame, size(), borders, screen->availableGeometry()));
         show();
     }
 }

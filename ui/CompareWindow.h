@@ -11,6 +11,7 @@
 
 class QTableView;
 class TFoundLabel;
+class TWindowKeys;
 
 // The differences of a comparison as a table, one row each: the line in the
 // shown file (none for a removed entry), the address, the data here and the
@@ -37,6 +38,10 @@ public:
     // A cell's text as the table shows it: control characters by their
     // names between ‹ and ›.
     static QString Readable(const QString& text);
+    // A cell as assistive tools read it: the column's meaning with its
+    // value, so that a row read aloud says which value is where, and what
+    // an empty cell means.
+    QString Spoken(int row, int column) const;
     static QString Title(int column);
 
 private:
@@ -73,6 +78,8 @@ public:
 
 signals:
     void Chosen(std::size_t row);
+    // F8 (down) or Shift+F8 in this window.
+    void MoveAsked(bool down);
     void PrintAsked();
     void Closed();
 
@@ -82,4 +89,5 @@ protected:
 
 private:
     TDifferenceModel model_;
+    TWindowKeys* keys_;
 };

@@ -101,14 +101,7 @@ TMemo::TMemo(QWidget* parent)
     // QScintilla (2.13) shows annotations by default, which has the editor
     // work out the height of every line that an append adds.
     setAnnotationDisplay(AnnotationHidden);
-    // The window zooms the three boxes together (Ctrl and +, -, 0, or the
-    // wheel); the editor's own keys would zoom this box alone.
-    for (const auto command : {QsciCommand::ZoomIn, QsciCommand::ZoomOut}) {
-        if (QsciCommand* zoom = standardCommands()->find(command)) {
-            zoom->setKey(0);
-            zoom->setAlternateKey(0);
-        }
-    }
+    KeepPlainKeys();
     SendScintilla(SCI_INDICSETSTYLE, MarkIndicator, INDIC_FULLBOX);
     SendScintilla(SCI_INDICSETFORE, MarkIndicator, MarkColour);
     SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
@@ -134,6 +127,74 @@ TMemo::TMemo(QWidget* parent)
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
             int) { Guarded([&] { OnModified(position, modificationType, text, length); }); });
+}
+
+void TMemo::KeepPlainKeys()
+{
+    // The keys of a plain multi-line text box, each with what the editor
+    // does for it. The editor's other command keys (a line duplicated, cut,
+    // deleted or swapped, a case changed, a zoom of this box alone, a
+    // rectangular selection) would change the user's text where a text box
+    // changes nothing, and would keep the window's own keys (Ctrl+D, the
+    // zoom keys, Escape) from reaching it: they are all let go first.
+    constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct {
+        QsciCommand::Command Command;
+        QKeyCombination Key;
+        QKeyCombination Alternate = {};
+    } kept[] {
+        {QsciCommand::CharLeft, Qt::Key_Left},
+        {QsciCommand::CharLeftExtend, Shift | Qt::Key_Left},
+        {QsciCommand::CharRight, Qt::Key_Right},
+        {QsciCommand::CharRightExtend, Shift | Qt::Key_Right},
+        {QsciCommand::WordLeft, Ctrl | Qt::Key_Left},
+        {QsciCommand::WordLeftExtend, CtrlShift | Qt::Key_Left},
+        {QsciCommand::WordRight, Ctrl | Qt::Key_Right},
+        {QsciCommand::WordRightExtend, CtrlShift | Qt::Key_Right},
+        {QsciCommand::LineUp, Qt::Key_Up},
+        {QsciCommand::LineUpExtend, Shift | Qt::Key_Up},
+        {QsciCommand::LineDown, Qt::Key_Down},
+        {QsciCommand::LineDownExtend, Shift | Qt::Key_Down},
+        {QsciCommand::LineScrollUp, Ctrl | Qt::Key_Up},
+        {QsciCommand::LineScrollDown, Ctrl | Qt::Key_Down},
+        // A text box's Home and End are those of the row as it shows.
+        {QsciCommand::HomeDisplay, Qt::Key_Home},
+        {QsciCommand::HomeDisplayExtend, Shift | Qt::Key_Home},
+        {QsciCommand::LineEndDisplay, Qt::Key_End},
+        {QsciCommand::LineEndDisplayExtend, Shift | Qt::Key_End},
+        {QsciCommand::DocumentStart, Ctrl | Qt::Key_Home},
+        {QsciCommand::DocumentStartExtend, CtrlShift | Qt::Key_Home},
+        {QsciCommand::DocumentEnd, Ctrl | Qt::Key_End},
+        {QsciCommand::DocumentEndExtend, CtrlShift | Qt::Key_End},
+        {QsciCommand::PageUp, Qt::Key_PageUp},
+        {QsciCommand::PageUpExtend, Shift | Qt::Key_PageUp},
+        {QsciCommand::PageDown, Qt::Key_PageDown},
+        {QsciCommand::PageDownExtend, Shift | Qt::Key_PageDown},
+        {QsciCommand::Newline, Qt::Key_Return, Shift | Qt::Key_Return},
+        {QsciCommand::DeleteBack, Qt::Key_Backspace, Shift | Qt::Key_Backspace},
+        {QsciCommand::Delete, Qt::Key_Delete},
+        {QsciCommand::DeleteWordLeft, Ctrl | Qt::Key_Backspace},
+        {QsciCommand::DeleteWordRight, Ctrl | Qt::Key_Delete},
+        {QsciCommand::SelectAll, Ctrl | Qt::Key_A},
+        {QsciCommand::SelectionCopy, Ctrl | Qt::Key_C, Ctrl | Qt::Key_Insert},
+        {QsciCommand::SelectionCut, Ctrl | Qt::Key_X, Shift | Qt::Key_Delete},
+        {QsciCommand::Paste, Ctrl | Qt::Key_V, Shift | Qt::Key_Insert},
+        {QsciCommand::Undo, Ctrl | Qt::Key_Z},
+        {QsciCommand::Redo, Ctrl | Qt::Key_Y, CtrlShift | Qt::Key_Z},
+    };
+    QsciCommandSet* commands = standardCommands();
+    for (QsciCommand* command : commands->commands()) {
+        command->setKey(0);
+        command->setAlternateKey(0);
+    }
+    for (const auto& key : kept) {
+        if (QsciCommand* command = commands->find(key.Command)) {
+            command->setKey(key.Key.toCombined());
+            command->setAlternateKey(key.Alternate == QKeyCombination() ? 0 : key.Alternate.toCombined());
+        }
+    }
 }
 
 std::intptr_t TMemo::Call(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const

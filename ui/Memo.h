@@ -173,6 +173,8 @@ private:
     int WidestLine(std::string_view lines) const;
     void MakeRoom(std::size_t length);
     void UseDocumentWithoutStyles();
+    // Leaves the editor only the keys of a plain text box.
+    void KeepPlainKeys();
     void NoteWidth(int width);
     void UpdateWrap();
     // Tells of the caret when it has moved, or always after the user's

@@ -30,6 +30,7 @@ struct TRequest {
         PreviousDifference, // Shift+F8
         ChooseDifference, // a row chosen in the comparison's table
         PrintComparison, // Ctrl+P in the comparison's window
+        ShowKeys, // F1: the list of the window's keys
         Close, // the window is being closed
         Stop, // Escape: stops the task that runs
     };

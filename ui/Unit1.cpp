@@ -15,6 +15,7 @@
 #include "Memo.h"
 #include "PrintTask.h"
 #include "SearchTask.h"
+#include "WindowKeys.h"
 #include "ui_Unit1.h"
 
 #include <QAccessibleWidget>
@@ -29,7 +30,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QShortcut>
 #include <QUrl>
 
 #include <algorithm>
@@ -60,6 +60,25 @@ QString DraggedFile(const QMimeData* data)
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return {};
     return urls.front().toLocalFile();
+}
+
+// Every key of the window, for F1.
+QString KeyList()
+{
+    return QStringLiteral("Ctrl+O : ouvrir un fichier\n"
+                          "Ctrl+F : rechercher\n"
+                          "F3 : suivant\n"
+                          "Maj+F3 : précédent\n"
+                          "Ctrl+G : aller à une ligne ou une adresse\n"
+                          "F5 : recharger\n"
+                          "Ctrl+P : imprimer\n"
+                          "Ctrl++ et Ctrl+- : zoom\n"
+                          "Ctrl+0 : taille normale\n"
+                          "Ctrl+D : comparer avec…\n"
+                          "F8 : différence suivante\n"
+                          "Maj+F8 : différence précédente\n"
+                          "Échap : arrêter\n"
+                          "F1 : cette liste");
 }
 } // namespace
 
@@ -115,25 +134,29 @@ TForm1::TForm1(QWidget* parent)
     move(StoredPosition);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
-    // The platform's Open key works from anywhere in the window.
-    const auto addKey = [this](const QKeySequence& key, void (TForm1::*slot)()) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, slot);
+    // The window's keys work from any of its widgets.
+    keys_ = new TWindowKeys(this);
+    const auto addKey = [this](QKeyCombination key, void (TForm1::*slot)()) {
+        keys_->Add(key, [this, slot] { (this->*slot)(); });
     };
-    addKey(QKeySequence::Open, &TForm1::Button1Click);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_F), &TForm1::ShowFind);
-    addKey(QKeySequence(Qt::Key_F3), &TForm1::FindNext);
-    addKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::FindPrevious);
-    addKey(QKeySequence(Qt::Key_F5), &TForm1::Reload);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::ShowGoTo);
-    addKey(QKeySequence::Print, &TForm1::Print);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::Compare);
-    addKey(QKeySequence(Qt::Key_F8), &TForm1::NextDifference);
-    addKey(QKeySequence(Qt::SHIFT | Qt::Key_F8), &TForm1::PreviousDifference);
+    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    addKey(Ctrl | Qt::Key_O, &TForm1::Button1Click);
+    addKey(Ctrl | Qt::Key_F, &TForm1::ShowFind);
+    addKey(QKeyCombination(Qt::Key_F3), &TForm1::FindNext);
+    addKey(Shift | Qt::Key_F3, &TForm1::FindPrevious);
+    addKey(QKeyCombination(Qt::Key_F5), &TForm1::Reload);
+    addKey(Ctrl | Qt::Key_G, &TForm1::ShowGoTo);
+    addKey(Ctrl | Qt::Key_P, &TForm1::Print);
+    addKey(Ctrl | Qt::Key_D, &TForm1::Compare);
+    addKey(QKeyCombination(Qt::Key_F8), &TForm1::NextDifference);
+    addKey(Shift | Qt::Key_F8, &TForm1::PreviousDifference);
+    addKey(QKeyCombination(Qt::Key_F1), &TForm1::ShowKeys);
+    // Escape stops a load or a search from the window as from its progress
+    // dialog, which does not keep the keyboard to itself.
+    keys_->Add(QKeyCombination(Qt::Key_Escape), [this] { Ask({TRequest::Stop}); });
     // The boxes zoom together: Ctrl with + or = (where + needs Shift), -
     // and 0, on the main keys or the keypad.
-    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
     constexpr Qt::KeyboardModifiers CtrlKeypad = Qt::ControlModifier | Qt::KeypadModifier;
     const struct {
         QKeyCombination Key;
@@ -141,12 +164,10 @@ TForm1::TForm1(QWidget* parent)
     } zoomKeys[] {{Ctrl | Qt::Key_Plus, 1}, {Ctrl | Qt::Key_Equal, 1}, {CtrlKeypad | Qt::Key_Plus, 1},
         {Ctrl | Qt::Key_Minus, -1}, {CtrlKeypad | Qt::Key_Minus, -1}, {Ctrl | Qt::Key_0, 0},
         {CtrlKeypad | Qt::Key_0, 0}};
-    for (const auto& zoom : zoomKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(zoom.Key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this,
-            [this, steps = zoom.Steps] { Guarded([&] { steps == 0 ? ZoomReset() : ZoomBy(steps); }); });
-    }
+    for (const auto& zoom : zoomKeys)
+        keys_->Add(zoom.Key, [this, steps = zoom.Steps] { steps == 0 ? ZoomReset() : ZoomBy(steps); });
+    for (QWidget* widget : std::initializer_list<QWidget*> {this, Memo1, Memo2, Memo3, Button1})
+        keys_->Watch(widget);
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::ZoomAsked, this, &TForm1::ZoomBy);
 
@@ -158,12 +179,10 @@ TForm1::TForm1(QWidget* parent)
     const QString openKey = QStringLiteral("Ouvrir un fichier (Ctrl+O)");
     Button1->setToolTip(openKey);
     Button1->setAccessibleDescription(openKey);
-    const QString boxKeys = QStringLiteral(
-        "Ctrl+F : rechercher, F3 : suivant, Maj+F3 : précédent, Ctrl+G : aller à, F5 : recharger, "
-        "Ctrl+O : ouvrir, Ctrl+P : imprimer, Ctrl++ et Ctrl+- : zoom, Ctrl+0 : taille normale, "
-        "Ctrl+D : comparer avec…, F8 : différence suivante, Maj+F8 : différence précédente");
+    // What a screen reader says each time a box takes the focus: short,
+    // with the one key that lists the rest.
     for (TMemo* memo : {Memo1, Memo2, Memo3})
-        memo->setAccessibleDescription(boxKeys);
+        memo->setAccessibleDescription(QStringLiteral("F1 : liste des touches"));
 
     // A file dropped on a box loads like one dropped on the window, and a
     // box takes no other drop: the editor would insert the dragged text.
@@ -279,6 +298,9 @@ void TForm1::Run(const TRequest& request)
     case TRequest::PrintComparison:
         StartPrintComparison();
         break;
+    case TRequest::ShowKeys:
+        QMessageBox::information(this, QStringLiteral("Touches"), KeyList());
+        break;
     case TRequest::Close:
     case TRequest::Stop:
         // The door has done what they ask.
@@ -344,6 +366,11 @@ void TForm1::NextDifference()
 void TForm1::PreviousDifference()
 {
     Ask({TRequest::PreviousDifference});
+}
+
+void TForm1::ShowKeys()
+{
+    Ask({TRequest::ShowKeys});
 }
 
 int TForm1::MinZoom() const
@@ -464,14 +491,8 @@ void TForm1::ShowComparison(std::shared_ptr<const TConfigComparison> comparison)
         connect(compare_, &TCompareWindow::PrintAsked, this, [this] { Ask({TRequest::PrintComparison}); });
         connect(compare_, &TCompareWindow::Closed, this, [this] { Guarded([this] { EndComparison(); }); });
         // The difference keys work from the comparison's window too.
-        for (const auto& [key, down] : {std::pair {QKeySequence(Qt::Key_F8), true},
-                 std::pair {QKeySequence(Qt::SHIFT | Qt::Key_F8), false}}) {
-            auto* shortcut = new QShortcut(key, compare_);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [this, down = down] {
-                Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference});
-            });
-        }
+        connect(compare_, &TCompareWindow::MoveAsked, this,
+            [this](bool down) { Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference}); });
     }
     compare_->Show(comparison, reference_->Name);
     for (TMemo* memo : {Memo1, Memo2, Memo3}) {
@@ -511,14 +532,19 @@ void TForm1::MoveToDifference(bool down)
         box = Memo1;
         line = linked_->FileLineAt(box, box->CaretRow());
     }
-    // From the start of the box, the first difference is the next one.
+    // From the start of the box, the first difference is the next one; from
+    // the row after its last line (Ctrl+End), the last one is the previous.
+    const std::size_t lines = linked_->Links().FileLines();
     std::size_t from = line.value_or(0);
     if (down && box->CaretPosition() == 0 && from > 0)
         --from;
+    if (!line && box->CaretRow() > 0 && box->CaretRow() + 1 >= box->RowCount())
+        from = lines + 1;
     const std::optional<std::size_t> index = comparison_->Next(from, down);
     if (!index) {
-        compare_->Say(down ? QStringLiteral("Aucune différence après la ligne %1.").arg(line.value_or(0))
-                           : QStringLiteral("Aucune différence avant la ligne %1.").arg(line.value_or(0)));
+        const std::size_t said = line ? *line : std::min(from, lines);
+        compare_->Say(down ? QStringLiteral("Aucune différence après la ligne %1.").arg(said)
+                           : QStringLiteral("Aucune différence avant la ligne %1.").arg(said));
         return;
     }
     GoToDifference(box, *index);
@@ -762,13 +788,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop:
         Guarded([&] { TakeDrop(static_cast<QDropEvent*>(event)); });
         return true;
-    case QEvent::KeyPress:
-        // Escape stops a load or a search from the window as from its
-        // progress dialog, which does not keep the keyboard to itself.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            Ask({TRequest::Stop}) == TDecision::Stop)
-            return true;
-        return QWidget::eventFilter(watched, event);
     default:
         return QWidget::eventFilter(watched, event);
     }

@@ -28,6 +28,7 @@ class QPrinter;
 class TLinkedBoxes;
 class TMemo;
 class TReadProgress;
+class TWindowKeys;
 struct TConfigListing;
 
 namespace Ui {
@@ -121,6 +122,8 @@ public slots:
     // previous entry that differs from the reference (F8, Shift+F8).
     void NextDifference();
     void PreviousDifference();
+    // Lists the window's keys (F1).
+    void ShowKeys();
     // Makes the three boxes' text larger or smaller together, or gives it
     // back its stored size (Ctrl++, Ctrl+-, Ctrl+0, Ctrl and the wheel).
     void ZoomBy(int steps);
@@ -181,6 +184,7 @@ private:
 
     std::unique_ptr<Ui::Form1> ui_;
     TLinkedBoxes* linked_;
+    TWindowKeys* keys_;
     TFileFollower* follower_;
     TFindDialog* find_ = nullptr;
     TGoTo lastGoTo_;

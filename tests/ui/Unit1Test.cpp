@@ -736,10 +736,12 @@ private slots:
         // The keys, for the pointer and for a screen reader.
         QVERIFY(kit_.Form->Button1->toolTip().contains(QStringLiteral("Ctrl+O")));
         QCOMPARE(kit_.Form->Button1->accessibleDescription(), kit_.Form->Button1->toolTip());
+        // Said each time a box takes the focus: short, with the key that
+        // lists the others (its list is checked with the keys).
         for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
-            for (const char* key :
-                {"Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl++", "Ctrl+-", "Ctrl+0"})
-                QVERIFY2(memo->accessibleDescription().contains(QLatin1String(key)), key);
+            QVERIFY2(memo->accessibleDescription().contains(QStringLiteral("F1")),
+                qPrintable(memo->accessibleDescription()));
+            QVERIFY(memo->accessibleDescription().size() <= 40);
         }
     }
 

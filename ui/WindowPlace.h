@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+// Where a second window goes so that it and the first can both be read
+// without moving either: beside the first, right or else left of it, at
+// the size it wants; where neither side has that room, on the side (right,
+// left, below, above) that shows the most of it, sized to the room there.
+// Only when no side has room for a useful part of it does it go over the
+// first window, whole, on the screen.
+//
+// `first` is the first window's frame; `wanted` the second's size inside
+// its frame, whose borders and title the window manager adds as `frame`;
+// `room` the part of the screen windows may take. Returns the second's
+// geometry inside its frame.
+QRect PlaceBeside(const QRect& first, const QSize& wanted, const QMargins& frame, const QRect& room);
