@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlaceBesideTest,
             "SmallScreenAbove", QRect(0, 0, 1024, 768), QRect(202, 460, 435, 300), QRect(203, 91, 500, 360)},
         // Filling the screen: over it, whole, since no side is left.
         TPlaceCase {"MainWindowFillsTheScreen", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768),
-            QRect(1, 23, 500, 360)}),
+            QRect(1, 23, 500, 360), true}),
     [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
