@@ -88,7 +88,7 @@ def focused(accessible):
     return accessible.getState().contains(pyatspi.STATE_FOCUSED)
 
 
-Down, Tab, F3, F5, F8 = 0xFF54, 0xFF09, 0xFFC0, 0xFFC2, 0xFFC5
+Down, Tab, Return, F1, F3, F5, F8 = 0xFF54, 0xFF09, 0xFF0D, 0xFFBE, 0xFFC0, 0xFFC2, 0xFFC5
 
 desktop = pyatspi.Registry.getDesktop(0)
 app = None
@@ -137,18 +137,12 @@ data = find(window, "text", "Données")
 if not check(None not in (button, lines, addresses, data), "the button and the three boxes, by role and name"):
     sys.exit(1)
 
-# The keys, where a screen reader finds them.
+# The keys, where a screen reader finds them. A box's description is said
+# each time it takes the focus: short, naming the key that lists the rest.
 check("Ctrl+O" in button.description, "the button's description names Ctrl+O", button.description)
 for box in (lines, addresses, data):
-    description = box.description
-    check(
-        all(
-            key in description
-            for key in ("Ctrl+F", "F3", "Maj+F3", "F5", "Ctrl+G", "Ctrl+P", "Ctrl+0", "Ctrl+D", "F8", "Maj+F8")
-        ),
-        f"{box.name}'s description names Ctrl+F, F3, Maj+F3, F5, Ctrl+G, Ctrl+P, Ctrl+0, Ctrl+D, F8 and Maj+F8",
-        description,
-    )
+    check("F1" in box.description and len(box.description) <= 40,
+          f"{box.name}'s description is short and names F1", box.description)
 # The listing is there to be read, not edited.
 check("EditableText" not in lines.get_interfaces(), "Lignes du fichier offers no editing", lines.get_interfaces())
 check(lines.getState().contains(pyatspi.STATE_READ_ONLY), "Lignes du fichier is read-only")
@@ -158,9 +152,33 @@ for kind in (
     "object:text-selection-changed",
     "object:text-caret-moved",
     "object:state-changed:showing",
+    "object:state-changed:focused",
 ):
     pyatspi.Registry.registerEventListener(heard, kind)
 
+# The keys as a screen reader hears them from the program, which hands each
+# press and release to the bus before it acts on it: a press cuts the
+# reader's speech short. The keys are typed by another program (xdotool), so
+# that this one is free to hear them meanwhile.
+keys = []  # (pressed, keysym)
+
+
+def heard_key(event):
+    keys.append((event.type == pyatspi.KEY_PRESSED_EVENT, event.id))
+    return False
+
+
+def type_heard(xdotool_key, keysym):
+    """Types a key as a user does; says whether its press was heard."""
+    del keys[:]
+    pyatspi.Registry.registerKeystrokeListener(
+        heard_key, mask=pyatspi.allModifiers(), synchronous=False, preemptive=False
+    )
+    typing = subprocess.Popen(["xdotool", "key", "--clearmodifiers", xdotool_key])
+    pressed = pump(lambda: typing.poll() is not None and (True, keysym) in keys, 10)
+    pump(lambda: typing.poll() is not None, 10)
+    pyatspi.Registry.deregisterKeystrokeListener(heard_key, mask=pyatspi.allModifiers())
+    return pressed
 
 
 def open_file(name):
@@ -325,9 +343,7 @@ check(line_at_caret(lines) == "\n", "on that empty line", line_at_caret(lines))
 # Ctrl+D compares the file with a reference: its window lists the
 # differences in a table whose cells are read, and F8 goes to the next one,
 # which is told as the find dialog's match is, by a notification.
-pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
-press(0x64)  # d
-pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+check(type_heard("ctrl+d", 0x64), "Ctrl+D is heard as pressed, not only released", keys)
 compare_dialog = []
 
 
@@ -353,8 +369,13 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
     if check(table is not None, "with a table named Différences"):
         cells = table.queryTable()
         check(cells.nRows == 2 and cells.nColumns == 4, "one row per difference, four columns", (cells.nRows, cells.nColumns))
+        # Each cell says which value it is, and an empty one what it means.
         row = [cells.getAccessibleAt(0, column).name for column in range(4)]
-        check(row == ["4", "0003", "CC", "XX"], "its first row read cell by cell", row)
+        check(row == ["Ligne : 4", "Adresse : 0003", "Ici : CC", "Dans la référence : XX"],
+              "its first row read cell by cell", row)
+        row = [cells.getAccessibleAt(1, column).name for column in range(4)]
+        check(row == ["Ligne : absente", "Adresse : 0009", "Ici : absente", "Dans la référence : ZZ"],
+              "a row of an entry only in the reference says what is absent", row)
         headers = [cells.getColumnHeader(column).name for column in range(4)]
         check(headers == ["Ligne", "Adresse", "Ici", "Dans la référence"], "its columns' titles", headers)
     del events[:]
@@ -367,7 +388,7 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
     # its answer before a box has it, but a shortcut such as F8 acts at once:
     # typed right behind Ctrl+Home, it could overtake it.
     check(pump(lambda: line_at_caret(data) == "data = AA\n"), "Ctrl+Home puts Données' caret on the first entry")
-    press(F8)
+    check(type_heard("F8", F8), "F8 is heard as pressed, not only released", keys)
     check(
         pump(lambda: line_at_caret(data) == "data = CC\n"),
         "F8 puts Données' caret on the changed entry",
@@ -382,6 +403,50 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
         [e[:3] for e in events if e[0] == "object:state-changed:showing"],
     )
     check(find(comparison[0], "notification", said) is not None, "in the comparison's window")
+    # The table follows without taking the screen reader's focus from the box.
+    check(
+        not any(e[0] == "object:state-changed:focused" and e[2] == 1 and e[1] != "Données" for e in events),
+        "F8 leaves the focus in Données, for the screen reader too",
+        [e[:3] for e in events if e[0] == "object:state-changed:focused"],
+    )
+    check(focused(data), "Données keeps the focus")
+    del events[:]
+    press(Down)
+    check(
+        pump(lambda: any(e[0] == "object:text-caret-moved" and e[1] == "Données" for e in events)),
+        "Down after F8 moves Données' caret, which is told",
+        [e[:2] for e in events],
+    )
+    # Once the table takes the focus, its current row is read: the user
+    # switches to its window.
+    del events[:]
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Comparaison avec", "windowactivate"],
+                   capture_output=True, timeout=30)
+    table.queryComponent().grabFocus()
+    check(
+        pump(lambda: any(e[0] == "object:state-changed:focused" and e[2] == 1 and e[1] == "Ligne : 4" for e in events)),
+        "the table taking the focus tells of its current row",
+        [e[:3] for e in events if e[0] == "object:state-changed:focused"],
+    )
+
+# F1, from a box, lists the window's keys in a box of its own.
+check(pump(window_active, 30), "the window is active again")
+data.queryComponent().grabFocus()
+check(pump(lambda: focused(data)), "Données takes the focus for F1")
+press(F1)
+key_list = []
+
+
+def key_list_shown():
+    key_list[:] = [w for w in app if w is not None and w.name == "Touches"]
+    return bool(key_list) and key_list[0].getState().contains(pyatspi.STATE_SHOWING)
+
+
+if check(pump(key_list_shown), "F1 shows the list of the keys"):
+    said = " ".join(a.name for a in pyatspi.findAllDescendants(key_list[0], lambda a: a.getRoleName() == "label"))
+    check(all(key in said for key in ("Ctrl+D", "F8", "Maj+F8", "Ctrl+F", "F5")), "which names them", said)
+    press(Return)
+    check(pump(lambda: not key_list_shown()), "Return closes it")
 
 # A huge file: the program stays on the bus, and its boxes can be read to the end.
 open_file(HUGE)
