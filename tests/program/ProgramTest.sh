@@ -160,27 +160,33 @@ fi
 
 # Closing the window while a long load runs stops the reading and ends the
 # program: the close reaches the window while the load's progress dialog is
-# up. Alt+F4 is the window manager's close.
+# up. The close is the window manager's, sent to Form1's own window as its
+# title bar's button sends it (wmctrl asks openbox), so that it reaches
+# Form1 whichever window is active; a key would go to the active one.
 if [ $# -eq 1 ]; then
   head -c 300000000 <(yes $'0000 00\r') >"$scratch/long.cfg"
   size=$(stat -c %s "$scratch/long.cfg")
   start_window_manager
   "${program[@]}" "$scratch/long.cfg" >/dev/null 2>&1 &
   running=$!
-  # The progress dialog is the program's second window on the screen.
-  window= shown=0
+  # The progress dialog is the program's second window on the screen; the
+  # window manager takes the close only for a window it manages.
+  window= shown=0 managed=
   for _ in $(seq 300); do
     window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) || true
     shown=$(xdotool search --onlyvisible --pid "$running" 2>/dev/null | wc -l) || true
-    [ -n "$window" ] && [ "$shown" -ge 2 ] && break
+    managed=
+    [ -n "$window" ] && managed=$(wmctrl -l | awk -v id="$(printf '0x%08x' "$window")" '$1 == id')
+    [ -n "$managed" ] && [ "$shown" -ge 2 ] && break
     sleep 0.1
   done
   if [ "$shown" -lt 2 ]; then
     fail "the long load showed no progress"
+  elif [ -z "$managed" ]; then
+    fail "the window manager never took Form1's window (windows: $(wmctrl -l | tr '\n' ';'))"
   else
-    # Through the window manager's own key, as a user closes it.
-    xdotool windowactivate --sync "$window"
-    xdotool key --clearmodifiers alt+F4
+    active=$(xdotool getactivewindow getwindowname 2>/dev/null) || active="none"
+    wmctrl -i -c "$window"
     # What the program has read, looked at until it ends: a stop that
     # works ends it before the whole file is read; one that does not ends
     # it only once the load is done, or never. The time it may take is
@@ -194,9 +200,9 @@ if [ $# -eq 1 ]; then
       sleep 0.02
     done
     if kill -0 "$running" 2>/dev/null; then
-      fail "the program still ran 20 s after its window was closed during a load"
+      fail "the program still ran 20 s after its window was closed during a load (the active window was: $active)"
     elif [ "$read" -ge "$size" ]; then
-      fail "the program read the whole file ($read bytes) after its window was closed during the load"
+      fail "the program read the whole file ($read bytes) after its window was closed during the load (the active window was: $active)"
     else
       echo "ok: closing the window during a load stops the reading ($((read / 1000000)) of $((size / 1000000)) MB read) and ends the program"
     fi
