@@ -570,7 +570,10 @@ void TForm1::GoToDifference(TMemo* box, std::size_t index)
     if (const auto entry = linked_->Links().RawEntryOf(difference.NewLine))
         linked_->GoTo(box, *entry);
     compare_->SelectRow(index);
-    compare_->Say(Describe(difference));
+    // The line first: a screen reader, which says nothing of a caret that a
+    // command moved, hears where the box now is.
+    compare_->Say(
+        QStringLiteral("Ligne %1. %2").arg(QString::number(difference.NewLine), Describe(difference)));
 }
 
 void TForm1::StartPrintComparison()

@@ -396,7 +396,7 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
         + [("active", window.getState().contains(pyatspi.STATE_ACTIVE),
             comparison[0].getState().contains(pyatspi.STATE_ACTIVE))],
     )
-    said = "Différence : adresse 0003, ici CC, dans la référence XX"
+    said = "Ligne 4. Différence : adresse 0003, ici CC, dans la référence XX"
     check(
         pump(lambda: any(e[0] == "object:state-changed:showing" and e[1] == said and e[2] == 1 for e in events)),
         "and tells what differs, as a notification that shows",

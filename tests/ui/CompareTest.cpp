@@ -182,10 +182,12 @@ private slots:
             std::size_t Row; // in Memo2, after the key
             QString Said;
         } steps[] {
-            {Qt::NoModifier, 1, QStringLiteral("Différence : adresse 0002, ici X, dans la référence B")},
-            {Qt::NoModifier, 2, QStringLiteral("Différence : adresse 0005, ajoutée, ici E")},
+            {Qt::NoModifier, 1,
+                QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, dans la référence B")},
+            {Qt::NoModifier, 2, QStringLiteral("Ligne 4. Différence : adresse 0005, ajoutée, ici E")},
             {Qt::NoModifier, 2, QStringLiteral("Aucune différence après la ligne 4.")},
-            {Qt::ShiftModifier, 1, QStringLiteral("Différence : adresse 0002, ici X, dans la référence B")},
+            {Qt::ShiftModifier, 1,
+                QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, dans la référence B")},
             {Qt::ShiftModifier, 1, QStringLiteral("Aucune différence avant la ligne 2.")},
         };
         for (const auto& step : steps) {
@@ -207,8 +209,8 @@ private slots:
         TMemo* box = kit_.Form->Memo1;
         CaretToRow(box, 0);
         QVERIFY(Press(box, Qt::Key_F8));
-        QCOMPARE(
-            Window()->Foot->text(), QStringLiteral("Différence : adresse 0001, ici Z, dans la référence A"));
+        QCOMPARE(Window()->Foot->text(),
+            QStringLiteral("Ligne 1. Différence : adresse 0001, ici Z, dans la référence A"));
     }
 
     void ChosenRowMovesTheBoxThatLastHadTheFocus()
@@ -224,7 +226,8 @@ private slots:
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(form.Memo3->CaretRow(), std::size_t {2});
         QCOMPARE(form.Memo1->CaretRow(), std::size_t {3});
-        QCOMPARE(Window()->Foot->text(), QStringLiteral("Différence : adresse 0005, ajoutée, ici E"));
+        QCOMPARE(
+            Window()->Foot->text(), QStringLiteral("Ligne 4. Différence : adresse 0005, ajoutée, ici E"));
         // Return on the first row.
         table->setFocus();
         table->setCurrentIndex(Window()->Model().index(0, 0));
