@@ -173,11 +173,19 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QTableView::focusInEvent(event);
+        // After Qt has told of the table's own focus, which follows this
+        // handler: the last focus told is where a screen reader reads.
+        QMetaObject::invokeMethod(
+            this, [this] { TellCurrentCell(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void TellCurrentCell()
+    {
         const QModelIndex current = currentIndex();
-        if (!QAccessible::isActive() || !current.isValid())
+        if (!hasFocus() || !QAccessible::isActive() || !current.isValid())
             return;
-        // The cell's child number, as the table's own interface counts them:
-        // the column headers first.
+        // The cell's child number, as the table's own interface counts them.
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
         if (table == nullptr || table->tableInterface() == nullptr)
             return;

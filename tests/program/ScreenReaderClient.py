@@ -423,9 +423,15 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Comparaison avec", "windowactivate"],
                    capture_output=True, timeout=30)
     table.queryComponent().grabFocus()
+    def last_focus():
+        told = [e[1] for e in events if e[0] == "object:state-changed:focused" and e[2] == 1]
+        return told[-1] if told else None
+
+    pump(lambda: last_focus() == "Ligne : 4")
+    pump(lambda: False, 1)  # whatever else it tells
     check(
-        pump(lambda: any(e[0] == "object:state-changed:focused" and e[2] == 1 and e[1] == "Ligne : 4" for e in events)),
-        "the table taking the focus tells of its current row",
+        last_focus() == "Ligne : 4",
+        "the table taking the focus tells last of its current row",
         [e[:3] for e in events if e[0] == "object:state-changed:focused"],
     )
 
