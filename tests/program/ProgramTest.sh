@@ -148,7 +148,7 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   if ! kill -0 "$running" 2>/dev/null; then
     status=0
     wait "$running" 2>/dev/null || status=$?
-    fail "the program ended (status $status) when a load ran out of memory; it said: $(tail -n 5 "$scratch/out-of-memory.log")"
+    fail "the program ended (status $status) when a load ran out of memory; it said: $(tail -n 20 "$scratch/out-of-memory.log")"
   elif [ -z "$box" ]; then
     fail "a load that runs out of memory shows no error box"
   else
