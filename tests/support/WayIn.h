@@ -41,6 +41,7 @@ enum class TWayIn {
     ShiftF8,
     ChosenRow,
     CtrlPComparison,
+    F1,
     Close,
 };
 Q_DECLARE_METATYPE(TWayIn)
@@ -72,6 +73,7 @@ constexpr TWay Ways[] = {
     {TWayIn::ShiftF8, "Shift+F8", TRequest::PreviousDifference},
     {TWayIn::ChosenRow, "a chosen row", TRequest::ChooseDifference},
     {TWayIn::CtrlPComparison, "Ctrl+P in the comparison", TRequest::PrintComparison},
+    {TWayIn::F1, "F1", TRequest::ShowKeys},
     {TWayIn::Close, "a close", TRequest::Close},
 };
 
@@ -232,6 +234,9 @@ struct TWayInput {
             }
             QTest::keyClick(window->Table, Qt::Key_P, Qt::ControlModifier);
         }
+        break;
+    case TWayIn::F1:
+        press(Qt::Key_F1);
         break;
     case TWayIn::Close:
         form.close();

@@ -196,6 +196,9 @@ TOutcome Expected(TWayIn task, TWayIn arrival, int times)
         case TWayIn::CtrlPComparison:
             // Waits, and prints the comparison's table.
             return {TEnd::TaskFile, 0, searchSaysNothing, false, true};
+        case TWayIn::F1:
+            // Waits; then the list of the keys, one more message box.
+            return {TEnd::TaskFile, 0, searchSaysNothing + 1, false};
         case TWayIn::Close:
             return {TEnd::Closed, 0, 0, false};
         }
@@ -376,7 +379,10 @@ private slots:
 
         QCOMPARE(Form().Loads - loadsBefore, (TaskLoads(task) ? 1 : 0) + loadsAfter);
         QCOMPARE(boxes.Shown(), notFound);
-        if (boxes.Shown() > 0)
+        // The list of the keys comes last, after what the task said.
+        if (arrival == TWayIn::F1)
+            QVERIFY(boxes.LastText.contains(QStringLiteral("F1 : cette liste")));
+        else if (boxes.Shown() > 0)
             QCOMPARE(boxes.LastText, QStringLiteral("Impossible de trouver « zz »."));
         QCOMPARE(Form().FindDialog()->isVisible(), findShown);
         // A print stopped on the way leaves nothing, not even a part.
@@ -552,6 +558,7 @@ private slots:
             {TWayIn::ShiftF8, TPlace::Request, kept},
             {TWayIn::ChosenRow, TPlace::Request, kept},
             {TWayIn::CtrlPComparison, TPlace::Request, kept},
+            {TWayIn::F1, TPlace::Request, kept},
             {TWayIn::Button, TPlace::Reading, "12 3F\n"},
             {TWayIn::F5, TPlace::Reading, "12 3F\n"},
             {TWayIn::Change, TPlace::Reading, "12 3F\n"},
