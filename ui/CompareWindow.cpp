@@ -255,10 +255,20 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
     if (!isVisible()) {
         // Where it and the main window can both be read, on the main one's screen.
         const QWidget* owner = parentWidget();
-        const QRect frame = owner->frameGeometry();
+        QRect frame = owner->frameGeometry();
         const QRect inside = owner->geometry();
-        const QMargins borders(inside.left() - frame.left(), inside.top() - frame.top(),
+        QMargins borders(inside.left() - frame.left(), inside.top() - frame.top(),
             frame.right() - inside.right(), frame.bottom() - inside.bottom());
+        // On X11 the window manager tells the frame's size some time after
+        // the window shows, and a comparison named on the command line
+        // comes sooner: until then, a title bar of a line of text and
+        // borders as wide as most window managers draw them stand for it,
+        // around the window's size from where its frame was put.
+        if (borders.isNull()) {
+            constexpr int Border = 4;
+            borders = QMargins(Border, fontMetrics().height() + 2 * Border, Border, Border);
+            frame = QRect(owner->pos(), owner->size().grownBy(borders));
+        }
         if (const QScreen* screen = owner->screen())
             setGeometry(PlaceBeside(frame, size(), borders, screen->availableGeometry()));
         show();
