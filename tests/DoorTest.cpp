@@ -114,6 +114,34 @@ public:
 
     bool Posted() const { return !posted_.empty(); }
 
+    // The event loop's turns for what was posted, and nothing else: a task
+    // ends only when the test says so.
+    void RunPosted()
+    {
+        for (int turn = 0; turn < 100 && !posted_.empty(); ++turn) {
+            const auto action = std::move(posted_.front());
+            posted_.pop_front();
+            action();
+        }
+    }
+
+    // Begins a task as a request does, whose end runs `ended` after
+    // logging it; gives the task, for its end.
+    TDoorTask* BeginTask(const std::string& name, std::function<void()> ended = {})
+    {
+        auto task = std::make_unique<TFakeTask>(Log, name);
+        TDoorTask* begun = task.get();
+        Door.Begin(
+            std::move(task),
+            [this, name, ended = std::move(ended)] {
+                Log.push_back("end " + name);
+                if (ended)
+                    ended();
+            },
+            [this, name] { Log.push_back("drop " + name); });
+        return begun;
+    }
+
     std::string TakeLog()
     {
         std::string text;
@@ -437,6 +465,51 @@ TEST(Door, ACloseDropsTheFailuresNotYetShown)
     window.Door.Ask({TRequest::Close});
     window.Settle();
     EXPECT_EQ(window.TakeLog(), "run Open, drop Open, run Close");
+}
+
+// A request that begins a task and then runs a modal dialog, whose own
+// event loop lets the task end before the request returns: its end is heard
+// once the request has returned, and the door does not stay in a task.
+class DoorEarlyEnd : public testing::Test {
+protected:
+    TFakeWindow window_;
+
+    void BeginAndEndInsideTheRequest(std::function<void()> ended)
+    {
+        window_.Dialogs[TRequest::Open] = [this, ended = std::move(ended)] {
+            TDoorTask* task = window_.BeginTask("Open", ended);
+            window_.Door.Ended(task);
+            window_.Log.push_back("dialog answered");
+        };
+        window_.Door.Ask({TRequest::Open});
+        window_.RunPosted();
+    }
+};
+
+TEST_F(DoorEarlyEnd, IsHeardOnceTheRequestHasReturned)
+{
+    BeginAndEndInsideTheRequest({});
+    EXPECT_EQ(window_.TakeLog(), "run Open, dialog answered, end Open");
+    EXPECT_FALSE(window_.Door.Busy());
+}
+
+TEST_F(DoorEarlyEnd, AnEndThatThrowsShowsItsFailure)
+{
+    BeginAndEndInsideTheRequest([] { throw std::runtime_error("broken end"); });
+    EXPECT_EQ(window_.TakeLog(), "run Open, dialog answered, end Open, failure: broken end");
+    EXPECT_FALSE(window_.Door.Busy());
+}
+
+TEST_F(DoorEarlyEnd, AnEndThatBeginsTheNextTaskRunsIt)
+{
+    TDoorTask* next = nullptr;
+    BeginAndEndInsideTheRequest([this, &next] { next = window_.BeginTask("Next"); });
+    EXPECT_EQ(window_.Door.Now(), TBusy::Task);
+    ASSERT_EQ(window_.Door.Task(), next);
+    window_.Door.Ended(next);
+    window_.RunPosted();
+    EXPECT_EQ(window_.TakeLog(), "run Open, dialog answered, end Open, end Next");
+    EXPECT_FALSE(window_.Door.Busy());
 }
 
 TEST(Door, ATaskBeginsOnlyFromARequest)

@@ -61,8 +61,12 @@ void TDoor::EndDialog()
 {
     auto& dialog = std::get<TDialog>(now_);
     if (dialog.Begun) {
+        const bool ended = dialog.BegunEnded;
         TTask begun = std::move(*dialog.Begun);
+        const TDoorTask* task = begun.Task.get();
         now_ = std::move(begun);
+        if (ended)
+            host_.Post([this, task] { Ended(task); });
     } else {
         now_ = TIdle {};
     }
@@ -79,6 +83,11 @@ void TDoor::Begin(std::unique_ptr<TDoorTask> task, std::function<void()> ended, 
 
 void TDoor::Ended(const TDoorTask* task)
 {
+    if (auto* dialog = std::get_if<TDialog>(&now_);
+        dialog != nullptr && dialog->Begun && task != nullptr && dialog->Begun->Task.get() == task) {
+        dialog->BegunEnded = true;
+        return;
+    }
     auto* running = std::get_if<TTask>(&now_);
     if (running == nullptr || running->Task.get() != task)
         return;

@@ -82,6 +82,9 @@ private:
     // begun runs once it has returned.
     struct TDialog {
         std::optional<TTask> Begun;
+        // Its end came before the request returned, as a modal dialog's own
+        // event loop may let it: heard once the request has returned.
+        bool BegunEnded = false;
     };
     using TActivity = std::variant<TIdle, TTask, TDialog>;
 
