@@ -5,9 +5,14 @@ Generates the 100 MB file of window_bench (11.1 M lines such as "1A2B 3F",
 addresses repeating) and a copy with about 1 % of its lines' data changed,
 0.1 % of its lines removed and 0.1 % added, then runs both commands on the
 pair, taking turns, and gives the medians of their wall time and peak
-resident memory (GNU time's %e and %M), and their ratios. Run by hand.
+resident memory (GNU time's %e and %M), and their ratios. Several builds
+(NAME=PROGRAM) take turns with GNU diff, so that two can be weighed in one
+run of the shared machine. Run by hand.
 
-    bench/diff_bench.py [--rounds N] [--mb SIZE] PROGRAM
+With --shuffle the copy's lines also come in a random order, so that
+nearly every entry waits for its partner in the comparison's table.
+
+    bench/diff_bench.py [--rounds N] [--mb SIZE] [--shuffle] [NAME=]PROGRAM...
 """
 import argparse
 import os
@@ -41,6 +46,17 @@ def edited_copy(source, target, seed=2026):
     return changed, removed, added
 
 
+def shuffled(path, seed=2027):
+    with open(path, "rb") as inp:
+        lines = inp.read().split(b"\r\n")
+    ending = lines.pop() if lines and lines[-1] == b"" else None
+    random.Random(seed).shuffle(lines)
+    with open(path, "wb") as out:
+        out.write(b"\r\n".join(lines))
+        if ending is not None:
+            out.write(b"\r\n")
+
+
 def timed(command):
     result = subprocess.run(["/usr/bin/time", "-f", "%e %M", *command], stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
@@ -52,7 +68,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--mb", type=int, default=100)
-    parser.add_argument("program")
+    parser.add_argument("--shuffle", action="store_true")
+    parser.add_argument("programs", nargs="+", metavar="[NAME=]PROGRAM")
     arguments = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="diff-bench-")
     try:
@@ -60,9 +77,15 @@ def main():
         new = os.path.join(scratch, "new.cfg")
         lines = user_load.generate(old, arguments.mb * 1_000_000, float("inf"))
         changed, removed, added = edited_copy(old, new)
-        print(f"{lines:,} lines; the copy: {changed:,} changed, {removed:,} removed, {added:,} added")
-        commands = {"cfgview --diff": [os.path.abspath(arguments.program), "--diff", old, new],
-                    "GNU diff": ["diff", old, new]}
+        if arguments.shuffle:
+            shuffled(new)
+        print(f"{lines:,} lines; the copy: {changed:,} changed, {removed:,} removed, {added:,} added"
+              + (", shuffled" if arguments.shuffle else ""))
+        commands = {}
+        for given in arguments.programs:
+            name, _, program = given.rpartition("=")
+            commands[f"{name or 'cfgview'} --diff"] = [os.path.abspath(program), "--diff", old, new]
+        commands["GNU diff"] = ["diff", old, new]
         results = {name: [] for name in commands}
         for round_number in range(arguments.rounds):
             for name in (list(commands) if round_number % 2 == 0 else list(commands)[::-1]):

@@ -1,6 +1,7 @@
 #include "ConfigDiff.h"
 
 #include "FileSource.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -218,12 +219,6 @@ private:
     std::size_t count_ = 0;
 };
 
-// Windows-1252's characters for 0x80 to 0x9F, 0 where it has none; from
-// 0xA0 on, the byte is the character's number.
-constexpr std::array<char16_t, 32> Windows1252High {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 void AppendShown(std::string& out, std::string_view bytes)
 {
     constexpr char Hex[] = "0123456789ABCDEF";
@@ -239,9 +234,7 @@ void AppendShown(std::string& out, std::string_view bytes)
         }
         const char c = bytes[i];
         const auto byte = static_cast<unsigned char>(c);
-        char32_t character = byte;
-        if (byte >= 0x80 && byte < 0xA0)
-            character = Windows1252High[byte - 0x80];
+        const char16_t character = Windows1252::Character(byte);
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '\t') {
@@ -252,105 +245,12 @@ void AppendShown(std::string& out, std::string_view bytes)
             out += "\\x";
             out += Hex[byte >> 4];
             out += Hex[byte & 0xF];
-        } else if (character < 0x80) {
-            out += c;
-        } else if (character < 0x800) {
-            out += static_cast<char>(0xC0 | (character >> 6));
-            out += static_cast<char>(0x80 | (character & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | (character >> 12));
-            out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (character & 0x3F));
+            Windows1252::AppendUtf8(out, character);
         }
     }
 }
 } // namespace
-
-TConfigEntryCursor::TConfigEntryCursor(std::string_view text) : text_(text)
-{
-    // SUB ends the data, as the physical end does.
-    if (const auto sub = text_.find('\x1a'); sub != std::string_view::npos)
-        text_ = text_.substr(0, sub);
-}
-
-TConfigEntryCursor::TConfigEntryCursor(TByteSource& source, std::size_t block)
-    : source_(&source), bufferSize_(std::max<std::size_t>(block, 2)), ended_(false)
-{
-}
-
-bool TConfigEntryCursor::ReadOn(std::size_t keep)
-{
-    if (ended_)
-        return false;
-    // A line longer than half the buffer makes it grow: a block is always
-    // read whole beside what is kept.
-    const std::size_t kept = text_.size() - keep;
-    if (!buffer_ || 2 * kept > bufferSize_) {
-        const std::size_t size = buffer_ ? 2 * bufferSize_ : bufferSize_;
-        std::unique_ptr<char[]> grown(new char[size]);
-        if (kept > 0)
-            std::memcpy(grown.get(), text_.data() + keep, kept);
-        buffer_ = std::move(grown);
-        bufferSize_ = size;
-    } else if (kept > 0) {
-        std::memmove(buffer_.get(), text_.data() + keep, kept);
-    }
-    const std::ptrdiff_t got = source_->Read(buffer_.get() + kept, bufferSize_ - kept);
-    if (got < 0)
-        throw TConfigReadError(*source_);
-    std::string_view read(buffer_.get() + kept, static_cast<std::size_t>(got));
-    // SUB ends the data, as the physical end does.
-    if (const auto sub = read.find('\x1a'); sub != std::string_view::npos) {
-        read = read.substr(0, sub);
-        ended_ = true;
-    }
-    ended_ = ended_ || got == 0;
-    text_ = std::string_view(buffer_.get(), kept + read.size());
-    at_ -= keep;
-    return true;
-}
-
-bool TConfigEntryCursor::Next(TConfigEntry& entry)
-{
-    for (;;) {
-        if (at_ >= text_.size()) {
-            if (!ReadOn(text_.size()))
-                return false;
-            continue;
-        }
-        const char* const text = text_.data();
-        const std::size_t size = text_.size();
-        // CR or CR LF ends a line; a lone LF is a character of it. One look
-        // at each byte finds both the end and the first space: lines are
-        // short, and a call to find each would cost more than the looking.
-        const std::size_t start = at_;
-        std::size_t space = std::string_view::npos;
-        std::size_t end = start;
-        for (; end < size && text[end] != '\r'; ++end) {
-            if (text[end] == ' ' && space == std::string_view::npos)
-                space = end;
-        }
-        // The line, or the LF after its CR, may go on in the next block.
-        if (end + 1 >= size && !ended_) {
-            ReadOn(start);
-            continue;
-        }
-        at_ = end + 1;
-        if (end < size && at_ < size && text[at_] == '\n')
-            ++at_;
-        ++line_;
-        const std::string_view whole(text + start, end - start);
-        if (whole == EndMarker)
-            continue;
-        entry = {whole, whole, line_};
-        if (space != std::string_view::npos) {
-            entry.Address = whole.substr(0, space - start);
-            entry.Data = whole.substr(space - start + 1);
-        }
-        if (!entry.Address.empty())
-            return true;
-    }
-}
 
 std::string_view TKeptBytes::Keep(std::string_view bytes)
 {
@@ -385,11 +285,11 @@ bool Same(std::string_view a, std::string_view b)
     return true;
 }
 
-// The differences in the order they were found. With `kept`, the entries'
-// views last only until their cursor moves on: those that wait and those
-// that differ are copied into it.
-TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCursor& newCursor,
-    const std::function<bool()>& more, TKeptBytes* kept)
+// The differences in the order they were found. The entries' views last
+// only until their reader moves on: those that wait and those that differ
+// are copied into `kept`.
+TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryReader& newEntries,
+    const std::function<bool()>& more, TKeptBytes& kept)
 {
     // Asked once in so many entries of the side-by-side walk.
     constexpr std::size_t AskEvery = 1 << 16;
@@ -400,7 +300,7 @@ TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCu
         untilAsked = AskEvery;
         return more();
     };
-    const auto keep = [kept](std::string_view bytes) { return kept != nullptr ? kept->Keep(bytes) : bytes; };
+    const auto keep = [&kept](std::string_view bytes) { return kept.Keep(bytes); };
     TConfigDifferences differences;
     // An entry that waited is kept already.
     enum TWaited { Neither, OldWaited, NewWaited };
@@ -424,8 +324,8 @@ TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCu
     TConfigEntry before {};
     TConfigEntry after {};
     TConfigEntry partner {};
-    bool oldMore = oldCursor.Next(before);
-    bool newMore = newCursor.Next(after);
+    bool oldMore = oldEntries.NextEntry(before);
+    bool newMore = newEntries.NextEntry(after);
     while (oldMore && newMore) {
         if (!goOn())
             return differences;
@@ -434,24 +334,24 @@ TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCu
         // earlier one of that address waits.
         if (Same(before.Address, after.Address) && !waiting.Has(before.Address)) {
             pair(before, after, Neither);
-            oldMore = oldCursor.Next(before);
-            newMore = newCursor.Next(after);
+            oldMore = oldEntries.NextEntry(before);
+            newMore = newEntries.NextEntry(after);
         } else if (waiting.TakeFirst(Old, after.Address, partner)) {
             // The new file is behind: it catches up one entry at a time.
             pair(partner, after, OldWaited);
-            newMore = newCursor.Next(after);
+            newMore = newEntries.NextEntry(after);
         } else if (waiting.TakeFirst(New, before.Address, partner)) {
             pair(before, partner, NewWaited);
-            oldMore = oldCursor.Next(before);
+            oldMore = oldEntries.NextEntry(before);
         } else {
             // An entry of each that the other has not had: both wait.
             wait(Old, before);
             wait(New, after);
-            oldMore = oldCursor.Next(before);
-            newMore = newCursor.Next(after);
+            oldMore = oldEntries.NextEntry(before);
+            newMore = newEntries.NextEntry(after);
         }
     }
-    for (; oldMore; oldMore = oldCursor.Next(before)) {
+    for (; oldMore; oldMore = oldEntries.NextEntry(before)) {
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(New, before.Address, partner))
@@ -459,7 +359,7 @@ TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCu
         else
             wait(Old, before);
     }
-    for (; newMore; newMore = newCursor.Next(after)) {
+    for (; newMore; newMore = newEntries.NextEntry(after)) {
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(Old, after.Address, partner))
@@ -479,12 +379,8 @@ TConfigDifferences FindDifferences(TConfigEntryCursor& oldCursor, TConfigEntryCu
 }
 } // namespace
 
-TConfigDifferences CompareConfigs(
-    std::string_view oldText, std::string_view newText, const std::function<bool()>& more)
+void OrderByAddress(TConfigDifferences& differences)
 {
-    TConfigEntryCursor oldCursor(oldText);
-    TConfigEntryCursor newCursor(newText);
-    TConfigDifferences differences = FindDifferences(oldCursor, newCursor, more, nullptr);
     // By address, then by occurrence. Of one address, the pairs are its
     // first occurrences in both files, in the order of either; those left
     // without a partner come after them, all from the same file, since two
@@ -501,7 +397,6 @@ TConfigDifferences CompareConfigs(
         return (a.Kind == TConfigDifference::Added ? a.NewLine : a.OldLine) <
             (b.Kind == TConfigDifference::Added ? b.NewLine : b.OldLine);
     });
-    return differences;
 }
 
 std::size_t OrderByNewLine(TConfigDifferences& differences)
@@ -540,13 +435,22 @@ std::size_t OrderByNewLine(TConfigDifferences& differences)
     return placed;
 }
 
-TConfigComparison::TConfigComparison(
-    TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more, std::size_t block)
+TConfigComparison::TConfigComparison(TByteSource& oldSource, TByteSource& newSource,
+    const std::function<bool()>& more, std::size_t block, TOrder order)
 {
-    TConfigEntryCursor oldCursor(oldSource, block);
-    TConfigEntryCursor newCursor(newSource, block);
-    differences_ = FindDifferences(oldCursor, newCursor, more, &bytes_);
-    placed_ = OrderByNewLine(differences_);
+    TLineReader oldLines(block);
+    TLineReader newLines(block);
+    for (TLineReader* lines : {&oldLines, &newLines})
+        lines->SetFailuresThrow(true);
+    oldLines.OpenSource(oldSource);
+    newLines.OpenSource(newSource);
+    TConfigEntryReader oldEntries(oldLines);
+    TConfigEntryReader newEntries(newLines);
+    differences_ = FindDifferences(oldEntries, newEntries, more, bytes_);
+    if (order == TOrder::ByNewLine)
+        placed_ = OrderByNewLine(differences_);
+    else
+        OrderByAddress(differences_);
 }
 
 const TConfigDifference* TConfigComparison::At(std::size_t newLine) const
@@ -611,28 +515,4 @@ std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileNam
     if (!source)
         reason = "cannot be opened";
     return source;
-}
-
-bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason)
-{
-    const std::unique_ptr<TByteSource> source = OpenConfigFile(fileName, reason);
-    if (!source)
-        return false;
-    // Not filled first: the reading writes every byte that is kept.
-    const auto size = static_cast<std::size_t>(source->Size());
-    std::unique_ptr<char[]> bytes(new char[std::max<std::size_t>(size, 1)]);
-    std::size_t done = 0;
-    while (done < size) {
-        const std::ptrdiff_t got = source->Read(bytes.get() + done, size - done);
-        if (got < 0) {
-            reason = "cannot be read";
-            return false;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    // A file that shrank while it was read ends where its data ended.
-    text = TFileText(std::move(bytes), done);
-    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "ByteSource.h"
 #include "ConfigListing.h"
+#include "LineReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,17 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The entries of a configuration file's text as the listing makes them: CR
-// or CR LF ends a line, a lone LF is a character, SUB ends the data, the end
-// marker is left out, and a line is split at its first space into its
-// address and its data (a line without one is both); a line whose address
-// is empty is no entry. Views into the text, which must outlive them.
-struct TConfigEntry {
-    std::string_view Address;
-    std::string_view Data;
-    std::size_t Line; // in the file, from 1, the end markers counted
-};
 
 // One difference between two files' entries. The k-th occurrence of an
 // address in one file is paired with its k-th occurrence in the other: a
@@ -46,46 +36,6 @@ struct TConfigDifference {
 // Differences as they are gathered: in pieces, never moved as they grow.
 using TConfigDifferences = std::deque<TConfigDifference>;
 
-// A source of entries that failed to give its bytes.
-class TConfigReadError : public std::runtime_error {
-public:
-    explicit TConfigReadError(const TByteSource& source)
-        : std::runtime_error("cannot be read"), source_(&source)
-    {
-    }
-    const TByteSource& Source() const { return *source_; }
-
-private:
-    const TByteSource* source_;
-};
-
-// The entries of a file, one at a time, in order: of its whole text, or of
-// a source read as they are asked for.
-class TConfigEntryCursor {
-public:
-    // Sized to stay in a core's cache between its reading and its parsing.
-    static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
-
-    explicit TConfigEntryCursor(std::string_view text);
-    // Reads `source` a block at a time: each entry's views then last only
-    // until the next call. A read that fails throws TConfigReadError.
-    explicit TConfigEntryCursor(TByteSource& source, std::size_t block = DefaultBlock);
-    // The next entry; false at the end.
-    bool Next(TConfigEntry& entry);
-
-private:
-    // Reads on, keeping the text from `keep` on. False at the end.
-    bool ReadOn(std::size_t keep);
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 0;
-    TByteSource* source_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t bufferSize_ = 0;
-    bool ended_ = true;
-};
-
 // Copies of bytes whose text goes, in pieces that never move.
 class TKeptBytes {
 public:
@@ -97,15 +47,9 @@ private:
     std::size_t left_ = 0;
 };
 
-// The differences between the entries of two files' whole text, sorted by
-// address (byte order), then by occurrence. Views into the two texts.
-// Both are walked side by side: entries that pair up as they come (the
-// usual case of two versions of one configuration) are compared at once,
-// and only those still waiting for a partner are kept aside. `more`, when
-// given, is asked now and then and may stop the work: what is returned is
-// then a part only.
-TConfigDifferences CompareConfigs(
-    std::string_view oldText, std::string_view newText, const std::function<bool()>& more = {});
+// Puts differences in --diff's order: by address (byte order), then by
+// occurrence.
+void OrderByAddress(TConfigDifferences& differences);
 
 // Puts differences in the order a reader of the new file meets them: those
 // with a place in the new file by their line there, then the removed ones
@@ -119,35 +63,37 @@ std::size_t OrderByNewLine(TConfigDifferences& differences);
 // Windows-1252 character in UTF-8, its five undefined bytes as \xHH.
 void AppendDifferenceLine(std::string& out, const TConfigDifference& difference);
 
-// A whole file's bytes.
-class TFileText {
-public:
-    TFileText() = default;
-    TFileText(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) { }
-    std::string_view View() const { return {bytes_.get(), size_}; }
-
-private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0;
-};
-
-// The differences of two files, as a window shows them: those with a place
-// in the new (shown) file first, by line, then the removed ones, by their
-// line in the old (reference) file. The files are read as they are compared,
-// a block at a time, and only the differences' bytes are kept: a comparison
-// never holds a whole file. A read that fails throws TConfigReadError.
+// The differences of two files' entries. Both are walked side by side:
+// entries that pair up as they come (the usual case of two versions of one
+// configuration) are compared at once, and only those still waiting for a
+// partner are kept aside. The files are read as they are compared, a block
+// at a time, and only the differences' bytes are kept: a comparison never
+// holds a whole file. A read that fails throws TConfigReadError. `more`,
+// when given, is asked now and then and may stop the work: what is found is
+// then a part only.
 class TConfigComparison {
 public:
+    enum class TOrder {
+        // As a window shows them: those with a place in the new (shown) file
+        // first, by line, then the removed ones, by their line in the old
+        // (reference) file.
+        ByNewLine,
+        ByAddress, // OrderByAddress's, as --diff writes them
+    };
+    // Sized to stay in a core's cache between its reading and its parsing.
+    static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
+
     TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
-        std::size_t block = TConfigEntryCursor::DefaultBlock);
+        std::size_t block = DefaultBlock, TOrder order = TOrder::ByNewLine);
 
     const TConfigDifferences& Differences() const { return differences_; }
-    // How many of them, from the first, have a place in the new file.
+    // In the window's order (TOrder::ByNewLine): how many of them, from the
+    // first, have a place in the new file; the difference at a line of the
+    // new file, null when it has none; the index of the first placed
+    // difference after (`down`) or before a line of the new file, none past
+    // the last or the first.
     std::size_t Placed() const { return placed_; }
-    // The difference at a line of the new file, null when it has none.
     const TConfigDifference* At(std::size_t newLine) const;
-    // The index of the first placed difference after (`down`) or before a
-    // line of the new file; none past the last or the first.
     std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
 
 private:
@@ -157,11 +103,7 @@ private:
 };
 
 // Opens a file as the listing would read it (a regular file only); null,
-// with the reason in `reason`, when it cannot.
+// with the reason in `reason`, when it cannot. Unlike the listing, which
+// shows a file it cannot open as empty, says so: a comparison must never
+// take a file it could not read for one without entries.
 std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileName, std::string& reason);
-
-// Reads a whole file, as the listing would read it (a regular file only).
-// Unlike the listing, which shows a file it cannot read as empty, says so:
-// false, with the reason in `reason`. A comparison must never take a file
-// it could not read for one without entries.
-bool ReadWholeFile(const std::filesystem::path& fileName, TFileText& text, std::string& reason);

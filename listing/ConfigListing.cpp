@@ -7,8 +7,6 @@
 #include <string>
 
 namespace {
-constexpr char Separator = ' ';
-
 // A prefix followed by one line's part. Reused from line to line, so that a
 // prefixed entry costs neither an allocation nor a copy of the prefix.
 class TPrefixedEntry {
@@ -36,35 +34,29 @@ struct TEntries {
     TPrefixedEntry Data {DataPrefix};
 };
 
-void AddLineTo(TConfigListing& listing, std::string_view line, TEntries& entries)
+void AddLineTo(TConfigListing& listing, const TConfigLine& line, TEntries& entries)
 {
     // The marker does not stop the pass: lines after it are listed.
-    if (line == EndMarker) {
+    if (line.Marker) {
         if (listing.Links != nullptr)
             listing.Links->AddMarker();
         return;
     }
-    listing.RawLines.Add(line);
-
-    std::string_view address = line;
-    std::string_view data = line;
-    if (const auto space = line.find(Separator); space != std::string_view::npos) {
-        address = line.substr(0, space);
-        data = line.substr(space + 1);
-    }
+    listing.RawLines.Add(line.Text);
     if (listing.Links != nullptr)
-        listing.Links->AddLine(line, address, data);
-    if (address.empty())
+        listing.Links->AddLine(line.Text, line.Address, line.Data);
+    if (!line.IsEntry())
         return;
-    listing.AddressLines.Add(entries.Address.With(address));
-    listing.DataLines.Add(entries.Data.With(data));
+    listing.AddressLines.Add(entries.Address.With(line.Address));
+    listing.DataLines.Add(entries.Data.With(line.Data));
 }
 } // namespace
 
 void TConfigListing::AddLine(std::string_view line)
 {
     TEntries entries;
-    AddLineTo(*this, line, entries);
+    const auto [address, data] = SplitEntry(line);
+    AddLineTo(*this, {line, address, data, 0, line == EndMarker}, entries);
 }
 
 void TConfigListing::ListFile(const std::filesystem::path& fileName, TReadProgress* progress)
@@ -79,6 +71,8 @@ void TConfigListing::ListFile(const std::filesystem::path& fileName, TReadProgre
 void TConfigListing::ListLines(TLineReader& reader)
 {
     TEntries entries;
-    while (!reader.AtEnd())
-        AddLineTo(*this, reader.NextLineView(), entries);
+    TConfigEntryReader lines(reader);
+    TConfigLine line;
+    while (lines.NextLine(line))
+        AddLineTo(*this, line, entries);
 }

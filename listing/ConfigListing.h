@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigEntryReader.h"
 #include "LineList.h"
 
 #include <filesystem>
@@ -9,7 +10,6 @@ class TLineReader;
 class TListingLinks;
 class TReadProgress;
 
-inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
 inline constexpr std::string_view AddressPrefix = "adresse = ";
 inline constexpr std::string_view DataPrefix = "data = ";
 

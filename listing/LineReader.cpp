@@ -28,8 +28,16 @@ void TLineReader::OpenSource(std::unique_ptr<TByteSource> source)
     CloseRead();
     if (!source)
         return;
+    owned_ = std::move(source);
+    OpenSource(*owned_);
+}
+
+void TLineReader::OpenSource(TByteSource& source)
+{
+    if (&source != owned_.get())
+        CloseRead();
     buffer_.resize(blockSize_);
-    source_ = std::move(source);
+    source_ = &source;
     size_ = source_->Size();
     done_ = 0;
     ended_ = false;
@@ -37,7 +45,8 @@ void TLineReader::OpenSource(std::unique_ptr<TByteSource> source)
 
 void TLineReader::CloseRead()
 {
-    source_.reset();
+    owned_.reset();
+    source_ = nullptr;
     pos_ = end_ = 0;
     ended_ = true;
     // One long line must not pin its memory past the load.
@@ -51,6 +60,11 @@ bool TLineReader::Refill()
     const bool goOn = progress_ == nullptr || progress_->Continue(done_, size_);
     const std::ptrdiff_t got = goOn ? source_->Read(buffer_.data(), blockSize_) : -1;
     pos_ = 0;
+    if (got < 0 && goOn && failuresThrow_) {
+        end_ = 0;
+        ended_ = true;
+        throw TConfigReadError(*source_);
+    }
     if (got <= 0) {
         // A failed read, or a stop, is treated like the physical end: the
         // data stops here.

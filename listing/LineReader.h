@@ -6,15 +6,30 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A source that failed to give its bytes, where a failure must not pass for
+// the end of the data (TLineReader::SetFailuresThrow).
+class TConfigReadError : public std::runtime_error {
+public:
+    explicit TConfigReadError(const TByteSource& source)
+        : std::runtime_error("cannot be read"), source_(&source)
+    {
+    }
+    const TByteSource& Source() const { return *source_; }
+
+private:
+    const TByteSource* source_;
+};
+
 // Reads a configuration file as lines. CR or CR LF ends a line, a lone LF is
 // an ordinary byte, and SUB (26) or the physical end ends the data. Failures
-// are never reported: a file that does not open has no lines, and a read that
-// fails ends the data at that point. Memory use is one block whatever the
-// size of the file, plus the line being returned.
+// are not reported unless asked: a file that does not open has no lines, and
+// a read that fails ends the data at that point. Memory use is one block
+// whatever the size of the file, plus the line being returned.
 class TLineReader {
 public:
     static constexpr std::size_t DefaultBlockSize = 64 * 1024;
@@ -29,6 +44,8 @@ public:
     void OpenRead(const std::filesystem::path& fileName);
     // Reads from any source instead of a file; null leaves the reader closed.
     void OpenSource(std::unique_ptr<TByteSource> source);
+    // Reads from a source the caller keeps until CloseRead.
+    void OpenSource(TByteSource& source);
 
     // True when closed or when no data remains. Consumes nothing.
     bool AtEnd();
@@ -43,14 +60,21 @@ public:
     // Told before each block is read, and may stop the reading; null for
     // none. Not owned; it stays set across OpenRead and CloseRead.
     void SetProgress(TReadProgress* progress) { progress_ = progress; }
+    // With true, a read that fails throws TConfigReadError naming the source
+    // instead of ending the data, for a comparison, which must never take
+    // part of a file for all of it. A stop asked through the progress still
+    // ends the data.
+    void SetFailuresThrow(bool throws) { failuresThrow_ = throws; }
 
 private:
     bool Refill();
     std::string_view NextLineAcrossBlocks();
 
     std::size_t blockSize_;
-    std::unique_ptr<TByteSource> source_;
+    std::unique_ptr<TByteSource> owned_;
+    TByteSource* source_ = nullptr; // owned_ or the caller's
     TReadProgress* progress_ = nullptr;
+    bool failuresThrow_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t done_ = 0; // bytes read from source_
     std::vector<char> buffer_;

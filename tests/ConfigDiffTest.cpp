@@ -1,16 +1,16 @@
 // Comparing two configurations by address: pairs of small files, a random
-// test against a model built on the listing's own reading, and reading a
-// whole file that may not be there.
+// test against the plain model, files read in pieces, and opening a file
+// that may not be there.
 #include "ConfigDiff.h"
 
 #include "support/MemorySource.h"
+#include "support/ReferenceModel.h"
 #include "support/TempDir.h"
-#include "support/VectorList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,10 +20,20 @@ using namespace std::string_literals;
 
 namespace {
 
+// As --diff compares them: by address.
+TConfigComparison ComparedByAddress(const std::string& oldText, const std::string& newText)
+{
+    TMemorySource oldSource(oldText);
+    TMemorySource newSource(newText);
+    return TConfigComparison(
+        oldSource, newSource, {}, TConfigComparison::DefaultBlock, TConfigComparison::TOrder::ByAddress);
+}
+
 std::string Compared(const std::string& oldText, const std::string& newText)
 {
     std::string out;
-    for (const TConfigDifference& difference : CompareConfigs(oldText, newText))
+    const TConfigComparison comparison = ComparedByAddress(oldText, newText);
+    for (const TConfigDifference& difference : comparison.Differences())
         AppendDifferenceLine(out, difference);
     return out;
 }
@@ -83,7 +93,8 @@ TEST(ConfigDiff, LinesOfTheDifferences)
 {
     const std::string oldText = "1 a\r\n" + Marker + "\r\n2 b\r\n3 c\r\n";
     const std::string newText = "0 z\r\n1 a\r\n2 x\r\n";
-    const auto differences = CompareConfigs(oldText, newText);
+    const TConfigComparison comparison = ComparedByAddress(oldText, newText);
+    const TConfigDifferences& differences = comparison.Differences();
     ASSERT_EQ(differences.size(), 3U);
     EXPECT_EQ(differences[0].Kind, TConfigDifference::Added);
     EXPECT_EQ(differences[0].OldLine, 0U);
@@ -94,51 +105,6 @@ TEST(ConfigDiff, LinesOfTheDifferences)
     EXPECT_EQ(differences[2].Kind, TConfigDifference::Removed);
     EXPECT_EQ(differences[2].OldLine, 4U);
     EXPECT_EQ(differences[2].NewLine, 0U);
-}
-
-// The model: the entries as the listing itself lists them, paired by
-// gathering each address's data in order, with no cleverness.
-std::map<std::string, std::vector<std::string>> ModelEntries(const std::string& text)
-{
-    TVectorListing listing;
-    TLineReader reader;
-    reader.OpenSource(std::make_unique<TMemorySource>(text, 7));
-    listing.Listing.ListLines(reader);
-    std::map<std::string, std::vector<std::string>> entries;
-    for (std::size_t i = 0; i < listing.Address.Lines.size(); ++i)
-        entries[listing.Address.Lines[i].substr(AddressPrefix.size())].push_back(
-            listing.Data.Lines[i].substr(DataPrefix.size()));
-    return entries;
-}
-
-std::string ModelCompared(const std::string& oldText, const std::string& newText)
-{
-    const auto before = ModelEntries(oldText);
-    const auto after = ModelEntries(newText);
-    std::map<std::string, int> addresses;
-    for (const auto& [address, data] : before)
-        addresses[address];
-    for (const auto& [address, data] : after)
-        addresses[address];
-    std::string out;
-    const std::vector<std::string> none;
-    for (const auto& [address, unused] : addresses) {
-        const auto found = before.find(address);
-        const auto& old = found == before.end() ? none : found->second;
-        const auto foundNew = after.find(address);
-        const auto& now = foundNew == after.end() ? none : foundNew->second;
-        for (std::size_t k = 0; k < std::max(old.size(), now.size()); ++k) {
-            if (k < old.size() && k < now.size()) {
-                if (old[k] != now[k])
-                    AppendDifferenceLine(out, {TConfigDifference::Changed, address, old[k], now[k], 1, 1});
-            } else if (k < old.size()) {
-                AppendDifferenceLine(out, {TConfigDifference::Removed, address, old[k], {}, 1, 0});
-            } else {
-                AppendDifferenceLine(out, {TConfigDifference::Added, address, {}, now[k], 0, 1});
-            }
-        }
-    }
-    return out;
 }
 
 // A random file of short lines from few addresses, so that they repeat,
@@ -218,26 +184,29 @@ template<typename TCheck> void ForRandomPairs(unsigned seed, TCheck check)
 TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
 {
     ForRandomPairs(20261216, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
-        EXPECT_EQ(Compared(oldText, newText), ModelCompared(oldText, newText));
+        const TConfigComparison comparison = ComparedByAddress(oldText, newText);
+        EXPECT_EQ(
+            ReferenceModel::Described(comparison.Differences()), ReferenceModel::Compared(oldText, newText));
     });
 }
 
-TEST(ConfigDiff, ReadsAWholeFileOrSaysWhyNot)
+TEST(ConfigDiff, OpensAFileOrSaysWhyNot)
 {
     const TTempDir dir;
-    TFileText text;
     std::string reason;
     const std::string bytes = "1 a\r\n"s + std::string(1, '\0') + "\x1a tail";
     dir.Write("a.cfg", bytes);
-    ASSERT_TRUE(ReadWholeFile(dir.Path() / "a.cfg", text, reason));
-    EXPECT_EQ(text.View(), bytes);
+    const std::unique_ptr<TByteSource> source = OpenConfigFile(dir.Path() / "a.cfg", reason);
+    ASSERT_NE(source, nullptr);
+    std::string read(bytes.size() + 1, 'x');
+    EXPECT_EQ(source->Read(read.data(), read.size()), static_cast<std::ptrdiff_t>(bytes.size()));
+    EXPECT_EQ(read.substr(0, bytes.size()), bytes);
     dir.Write("empty.cfg", "");
-    ASSERT_TRUE(ReadWholeFile(dir.Path() / "empty.cfg", text, reason));
-    EXPECT_EQ(text.View(), "");
+    EXPECT_NE(OpenConfigFile(dir.Path() / "empty.cfg", reason), nullptr);
 
-    EXPECT_FALSE(ReadWholeFile(dir.Path() / "missing.cfg", text, reason));
+    EXPECT_EQ(OpenConfigFile(dir.Path() / "missing.cfg", reason), nullptr);
     EXPECT_EQ(reason, "no such file");
-    EXPECT_FALSE(ReadWholeFile(dir.Path(), text, reason));
+    EXPECT_EQ(OpenConfigFile(dir.Path(), reason), nullptr);
     EXPECT_EQ(reason, "a folder, not a file");
 }
 
@@ -258,32 +227,51 @@ std::string Numbered(int count, int changedFrom = -1)
     return text;
 }
 
-// A difference as its kind, address, data and lines, in the window's order.
-std::vector<std::string> Described(const TConfigDifferences& differences)
+// Every entry of one file waits for its partner, which comes in the other
+// file's reverse order: the table of waiting addresses grows many times,
+// short and long addresses alike, and one address waits often enough to
+// fill its share's counter, which must then still find it and let it go.
+TEST(ConfigDiff, AgreesWithTheModelWhenEverythingWaits)
 {
-    std::vector<std::string> described;
-    for (const TConfigDifference& difference : differences) {
-        std::string line;
-        AppendDifferenceLine(line, difference);
-        described.push_back(
-            line + std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine));
+    constexpr int Count = 40000;
+    std::vector<std::string> lines;
+    for (int n = 0; n < Count; ++n) {
+        char address[16];
+        std::snprintf(address, sizeof address, n % 5 == 0 ? "LONG%06X" : "%05X", n);
+        lines.push_back(std::string(address) + " " + std::to_string(n % 7));
     }
-    return described;
+    std::string oldText;
+    for (int n = 0; n < 600; ++n)
+        oldText += "S " + std::to_string(n) + "\r\n";
+    for (const std::string& line : lines)
+        oldText += line + "\r\n";
+    std::string newText;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        newText += *line + ((line - lines.rbegin()) % 97 == 0 ? "x\r\n" : "\r\n");
+    for (int n = 0; n < 500; ++n)
+        newText += "S " + std::to_string(n % 3 == 0 ? n + 1 : n) + "\r\n";
+    const TConfigComparison comparison = ComparedByAddress(oldText, newText);
+    EXPECT_EQ(
+        ReferenceModel::Described(comparison.Differences()), ReferenceModel::Compared(oldText, newText));
 }
 
 // Read a few bytes at a time, lines and their CR LF cut anywhere, lines
-// longer than the block, SUB in any block: the same as the whole texts.
+// longer than the block, SUB in any block: the same as the whole texts in
+// one read.
 TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
 {
     ForRandomPairs(
         20261217, [](const std::string& oldText, const std::string& newText, std::mt19937& random) {
-            TConfigDifferences whole = CompareConfigs(oldText, newText);
-            OrderByNewLine(whole);
+            TMemorySource oldWhole(oldText);
+            TMemorySource newWhole(newText);
+            const TConfigComparison whole(oldWhole, newWhole);
             TMemorySource oldSource(oldText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
             TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
             const TConfigComparison read(
                 oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
-            EXPECT_EQ(Described(read.Differences()), Described(whole));
+            EXPECT_EQ(ReferenceModel::Described(read.Differences()),
+                ReferenceModel::Described(whole.Differences()));
+            EXPECT_EQ(read.Placed(), whole.Placed());
         });
 }
 
@@ -309,10 +297,15 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
     const std::string oldText = Numbered(300000);
     const std::string newText = Numbered(300000, 0);
     int asked = 0;
-    const auto differences = CompareConfigs(oldText, newText, [&asked] { return ++asked < 2; });
+    TMemorySource oldStopped(oldText);
+    TMemorySource newStopped(newText);
+    const TConfigComparison stopped(oldStopped, newStopped, [&asked] { return ++asked < 2; });
     EXPECT_EQ(asked, 2);
-    EXPECT_LT(differences.size(), 300000U);
-    EXPECT_EQ(CompareConfigs(oldText, newText, [] { return true; }).size(), 300000U);
+    EXPECT_LT(stopped.Differences().size(), 300000U);
+    TMemorySource oldSource(oldText);
+    TMemorySource newSource(newText);
+    const TConfigComparison whole(oldSource, newSource, [] { return true; });
+    EXPECT_EQ(whole.Differences().size(), 300000U);
 }
 
 // The window's order: the new file's differences by their line there, then

@@ -1,13 +1,15 @@
 #include "AnsiCodec.h"
 
+#include "Windows1252.h"
+
+#include <algorithm>
+
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <QStringDecoder>
 #endif
 
 namespace {
-char32_t DecodeByte(unsigned char byte)
+char16_t DecodeByte(unsigned char byte)
 {
     if (byte < 0x80)
         return byte;
@@ -17,15 +19,12 @@ char32_t DecodeByte(unsigned char byte)
     const char in = static_cast<char>(byte);
     wchar_t out[2] = {};
     if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &in, 1, out, 2) == 1)
-        return out[0];
-#else
-    QStringDecoder decoder("windows-1252");
-    const char in = static_cast<char>(byte);
-    const QString out = decoder(QByteArrayView(&in, 1));
-    if (decoder.isValid() && !decoder.hasError() && out.size() == 1 && out[0] != QChar::ReplacementCharacter)
-        return out[0].unicode();
-#endif
+        return static_cast<char16_t>(out[0]);
     return byte;
+#else
+    const char16_t character = Windows1252::Character(byte);
+    return character != 0 ? character : byte;
+#endif
 }
 } // namespace
 
@@ -38,17 +37,11 @@ const TAnsiCodec& TAnsiCodec::Instance()
 TAnsiCodec::TAnsiCodec()
 {
     for (unsigned byte = 0; byte < 256; ++byte) {
-        const char32_t c = DecodeByte(static_cast<unsigned char>(byte));
+        std::string utf8;
+        Windows1252::AppendUtf8(utf8, DecodeByte(static_cast<unsigned char>(byte)));
         auto& sequence = table_[byte];
-        if (c < 0x80) {
-            sequence = {{static_cast<char>(c)}, 1};
-        } else if (c < 0x800) {
-            sequence = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
-        } else {
-            sequence = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                            static_cast<char>(0x80 | (c & 0x3F))},
-                3};
-        }
+        std::copy(utf8.begin(), utf8.end(), sequence.Bytes);
+        sequence.Size = static_cast<unsigned char>(utf8.size());
     }
 }
 

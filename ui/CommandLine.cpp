@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -129,22 +131,33 @@ int TCommandLine::RunDiff() const
 {
     if (!Diff)
         return 2;
-    TFileText oldText;
-    TFileText newText;
     std::string reason;
-    for (const auto& [file, name, text] :
-        {std::tie(Diff->Old, Diff->OldName, oldText), std::tie(Diff->New, Diff->NewName, newText)}) {
-        if (!ReadWholeFile(file, text, reason)) {
-            const QByteArray said =
-                QStringLiteral("cfgview: %1: %2\n").arg(name, QString::fromStdString(reason)).toLocal8Bit();
-            std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
-            std::fflush(stderr);
-            return 2;
-        }
+    const auto refuse = [&reason](const QString& name) {
+        const QByteArray said =
+            QStringLiteral("cfgview: %1: %2\n").arg(name, QString::fromStdString(reason)).toLocal8Bit();
+        std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
+        std::fflush(stderr);
+        return 2;
+    };
+    const std::unique_ptr<TByteSource> oldSource = OpenConfigFile(Diff->Old, reason);
+    if (!oldSource)
+        return refuse(Diff->OldName);
+    const std::unique_ptr<TByteSource> newSource = OpenConfigFile(Diff->New, reason);
+    if (!newSource)
+        return refuse(Diff->NewName);
+    // Both read as they are compared, as the window's comparison does: only
+    // the differences are held, never a whole file.
+    std::optional<TConfigComparison> comparison;
+    try {
+        comparison.emplace(*oldSource, *newSource, std::function<bool()> {}, TConfigComparison::DefaultBlock,
+            TConfigComparison::TOrder::ByAddress);
+    } catch (const TConfigReadError& error) {
+        reason = error.what();
+        return refuse(&error.Source() == oldSource.get() ? Diff->OldName : Diff->NewName);
     }
-    const TConfigDifferences differences = CompareConfigs(oldText.View(), newText.View());
+    const TConfigDifferences& differences = comparison->Differences();
     // Written a mebibyte at a time, so that the text of many differences is
-    // never held whole beside the two files.
+    // never held whole.
     std::string out;
     bool written = true;
     for (std::size_t i = 0; i < differences.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "PrintTask.h"
 
 #include "Application.h"
+#include "ConfigEntryReader.h"
 #include "ListingLinks.h"
 #include "Memo.h"
 #include "OpenDialog.h"
@@ -55,11 +56,9 @@ void TPrintedTable::Split(QStringView line, QStringView& address, QStringView& d
 {
     // As the listing splits a line: at its first space, or the whole line
     // for both; a line that starts with a space, or is empty, has neither.
-    address = data = line;
-    if (const auto space = line.indexOf(u' '); space >= 0) {
-        address = line.first(space);
-        data = line.sliced(space + 1);
-    }
+    const auto parts = SplitEntry(std::u16string_view(line.utf16(), static_cast<std::size_t>(line.size())));
+    address = QStringView(parts.Address.data(), static_cast<qsizetype>(parts.Address.size()));
+    data = QStringView(parts.Data.data(), static_cast<qsizetype>(parts.Data.size()));
     if (address.isEmpty())
         data = {};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ConfigDiff.h"
 #include "ConfigListing.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +65,73 @@ inline TLists Listing(const std::vector<std::string>& lines)
     for (const auto& line : lines)
         AddLine(lists, line);
     return lists;
+}
+
+// The comparison by address with no cleverness: each file's entries
+// gathered by address, each address's k-th occurrences paired, written as
+// --diff writes them, each line followed by the lines the difference is at
+// ("OLD/NEW").
+inline std::string Compared(std::string_view oldText, std::string_view newText)
+{
+    struct TOccurrence {
+        std::string Data;
+        std::size_t Line;
+    };
+    using TEntries = std::map<std::string, std::vector<TOccurrence>>;
+    const auto entries = [](std::string_view text) {
+        TEntries gathered;
+        const std::vector<std::string> lines = Lines(text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TLists one;
+            AddLine(one, lines[i]);
+            if (!one.Address.empty())
+                gathered[one.Address[0].substr(AddressPrefix.size())].push_back(
+                    {one.Data[0].substr(DataPrefix.size()), i + 1});
+        }
+        return gathered;
+    };
+    const TEntries before = entries(oldText);
+    const TEntries after = entries(newText);
+    std::map<std::string, int> addresses;
+    for (const TEntries* side : {&before, &after}) {
+        for (const auto& [address, occurrences] : *side)
+            addresses[address];
+    }
+    std::string out;
+    const auto add = [&out](const TConfigDifference& difference) {
+        AppendDifferenceLine(out, difference);
+        out += std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine) + "\n";
+    };
+    const std::vector<TOccurrence> none;
+    for (const auto& [address, unused] : addresses) {
+        const auto oldFound = before.find(address);
+        const auto& old = oldFound == before.end() ? none : oldFound->second;
+        const auto newFound = after.find(address);
+        const auto& now = newFound == after.end() ? none : newFound->second;
+        for (std::size_t k = 0; k < std::max(old.size(), now.size()); ++k) {
+            if (k < old.size() && k < now.size()) {
+                if (old[k].Data != now[k].Data)
+                    add({TConfigDifference::Changed, address, old[k].Data, now[k].Data, old[k].Line,
+                        now[k].Line});
+            } else if (k < old.size()) {
+                add({TConfigDifference::Removed, address, old[k].Data, {}, old[k].Line, 0});
+            } else {
+                add({TConfigDifference::Added, address, {}, now[k].Data, 0, now[k].Line});
+            }
+        }
+    }
+    return out;
+}
+
+// The comparison's differences written as the model writes them.
+inline std::string Described(const TConfigDifferences& differences)
+{
+    std::string out;
+    for (const TConfigDifference& difference : differences) {
+        AppendDifferenceLine(out, difference);
+        out += std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine) + "\n";
+    }
+    return out;
 }
 
 } // namespace ReferenceModel

@@ -416,13 +416,13 @@ private slots:
         if (comparing && end != TEnd::Closed) {
             QVERIFY(Form().CompareWindow() != nullptr);
             QVERIFY(Form().CompareWindow()->Comparison() != nullptr);
-            TFileText shownText;
-            TFileText referenceText;
             std::string reason;
-            QVERIFY(ReadWholeFile(ToPath(end == TEnd::Other ? other : file), shownText, reason));
-            QVERIFY(ReadWholeFile(ToPath(Reference()), referenceText, reason));
-            QCOMPARE(Form().CompareWindow()->Comparison()->Differences().size(),
-                CompareConfigs(referenceText.View(), shownText.View()).size());
+            const auto shown = OpenConfigFile(ToPath(end == TEnd::Other ? other : file), reason);
+            const auto reference = OpenConfigFile(ToPath(Reference()), reason);
+            QVERIFY(shown && reference);
+            const TConfigComparison expected(*reference, *shown);
+            QCOMPARE(
+                Form().CompareWindow()->Comparison()->Differences().size(), expected.Differences().size());
         }
 
         QVERIFY(Load(Form(), kit_.Write("next.cfg", "40 04\r\n")));

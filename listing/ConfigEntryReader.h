@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class TLineReader;
+
+inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
+
+// A line's two parts: split at its first space into its address and its
+// data, or, without a space, the whole line for both. Of any kind of
+// characters, so that the bytes and the window's text split alike.
+template<typename TChar> struct TEntryParts {
+    std::basic_string_view<TChar> Address;
+    std::basic_string_view<TChar> Data;
+};
+
+template<typename TChar> constexpr TEntryParts<TChar> SplitEntry(std::basic_string_view<TChar> line)
+{
+    const auto space = line.find(TChar {' '});
+    if (space == std::basic_string_view<TChar>::npos)
+        return {line, line};
+    return {line.substr(0, space), line.substr(space + 1)};
+}
+
+// One line of a file as the listing sees it.
+struct TConfigLine {
+    std::string_view Text; // without its line end
+    std::string_view Address;
+    std::string_view Data;
+    std::size_t Number; // in the file, from 1, the end markers counted
+    bool Marker; // the end marker, which is left out of every list
+    // A line whose address is empty (an empty line, one that starts with a
+    // space) lists only among all the lines.
+    bool IsEntry() const { return !Marker && !Address.empty(); }
+};
+
+// An entry, an address with its data, as the comparison keeps it.
+struct TConfigEntry {
+    std::string_view Address;
+    std::string_view Data;
+    std::size_t Line; // in the file, from 1, the end markers counted
+};
+
+// Reads a file's lines as entries through a TLineReader, which says where a
+// line ends and what becomes of a failed read. The views last until the
+// next call.
+class TConfigEntryReader {
+public:
+    explicit TConfigEntryReader(TLineReader& lines) : lines_(lines) { }
+
+    // The next line, whatever it holds; false at the end.
+    bool NextLine(TConfigLine& line);
+    // The next line that is an entry; false at the end.
+    bool NextEntry(TConfigEntry& entry);
+
+private:
+    TLineReader& lines_;
+    std::size_t number_ = 0;
+};
