@@ -11,17 +11,17 @@
 // file's size and CFGVIEW_BENCH_SCALE_RUNS its runs (defaults 1000000, 3,
 // 100 and 3). CFGVIEW_BENCH_HUGE_PAGES=0 runs it all without the program's
 // restart with huge pages, to weigh what the restart saves.
-#include "Application.h"
 #include "BufferList.h"
-#include "CompareWindow.h"
 #include "ConfigListing.h"
 #include "CountingList.h"
 #include "Environment.h"
-#include "FindDialog.h"
 #include "GeneratedFile.h"
-#include "HugePages.h"
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/CompareWindow.h"
+#include "dialogs/FindDialog.h"
+#include "form/Unit1.h"
+#include "platform/Application.h"
+#include "platform/HugePages.h"
 
 #include "support/WindowDriver.h"
 

@@ -12,7 +12,10 @@ run of the shared machine. Run by hand.
 With --shuffle the copy's lines also come in a random order, so that
 nearly every entry waits for its partner in the comparison's table.
 
-    bench/diff_bench.py [--rounds N] [--mb SIZE] [--shuffle] [NAME=]PROGRAM...
+--without-gnu leaves GNU diff out (it takes minutes on a shuffled pair);
+the ratios are then to the first build.
+
+    bench/diff_bench.py [--rounds N] [--mb SIZE] [--shuffle] [--without-gnu] [NAME=]PROGRAM...
 """
 import argparse
 import os
@@ -69,6 +72,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--mb", type=int, default=100)
     parser.add_argument("--shuffle", action="store_true")
+    parser.add_argument("--without-gnu", action="store_true")
     parser.add_argument("programs", nargs="+", metavar="[NAME=]PROGRAM")
     arguments = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="diff-bench-")
@@ -85,7 +89,9 @@ def main():
         for given in arguments.programs:
             name, _, program = given.rpartition("=")
             commands[f"{name or 'cfgview'} --diff"] = [os.path.abspath(program), "--diff", old, new]
-        commands["GNU diff"] = ["diff", old, new]
+        if not arguments.without_gnu:
+            commands["GNU diff"] = ["diff", old, new]
+        base = "GNU diff" if not arguments.without_gnu else next(iter(commands))
         results = {name: [] for name in commands}
         for round_number in range(arguments.rounds):
             for name in (list(commands) if round_number % 2 == 0 else list(commands)[::-1]):
@@ -93,10 +99,10 @@ def main():
                 results[name].append((seconds, mb))
                 print(f"  round {round_number + 1}, {name}: {seconds:.2f} s, {mb:.0f} MB (status {status})",
                       file=sys.stderr, flush=True)
-        base_time = statistics.median(s for s, _ in results["GNU diff"])
-        base_mb = statistics.median(m for _, m in results["GNU diff"])
+        base_time = statistics.median(s for s, _ in results[base])
+        base_mb = statistics.median(m for _, m in results[base])
         print(f"\nmedians of {arguments.rounds} runs")
-        print("| command | time | peak memory | time / GNU diff | memory / GNU diff |")
+        print(f"| command | time | peak memory | time / {base} | memory / {base} |")
         print("|---|---|---|---|---|")
         for name in commands:
             seconds = statistics.median(s for s, _ in results[name])

@@ -1,6 +1,6 @@
 // How the file's bytes show: one character each, in Windows-1252 or, on
 // Windows, the system's ANSI code page.
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <gtest/gtest.h>
 

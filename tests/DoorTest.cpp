@@ -1,7 +1,7 @@
 // The window's door on its own, with no window: what becomes of each kind
 // of request in each state, and of requests, changes, closes and failures
 // arriving one after another.
-#include "Door.h"
+#include "door/Door.h"
 
 #include <gtest/gtest.h>
 

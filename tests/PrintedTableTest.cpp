@@ -1,5 +1,5 @@
 // How a printed cell splits a line and wraps its text, with no printer.
-#include "PrintTask.h"
+#include "tasks/PrintTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Where the comparison's window goes beside the main one, with no window.
-#include "WindowPlace.h"
+#include "dialogs/WindowPlace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "CommandLine.h"
-#include "Console.h"
-#include "HugePages.h"
-#include "Unit1.h"
+#include "form/Unit1.h"
+#include "platform/Application.h"
+#include "platform/CommandLine.h"
+#include "platform/Console.h"
+#include "platform/HugePages.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 // for a large block (the "hg" flag of its mapping, which
 // madvise(MADV_HUGEPAGE) sets), and every variable about tunables that it
 // leaves for what it would start.
-#include "HugePages.h"
+#include "platform/HugePages.h"
 
 #include <cstdint>
 #include <cstdio>

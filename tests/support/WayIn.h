@@ -3,12 +3,12 @@
 // The ways a user, the system or the followed file asks something of the
 // window, each made as it is made for real, for the window tests (they need
 // Qt's test library, which the benchmark does not link).
-#include "CompareWindow.h"
-#include "FileFollower.h"
-#include "FindDialog.h"
-#include "OpenDialog.h"
-#include "Request.h"
-#include "Unit1.h"
+#include "dialogs/CompareWindow.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/OpenDialog.h"
+#include "door/Request.h"
+#include "form/Unit1.h"
+#include "platform/FileFollower.h"
 #include "support/WindowDriver.h"
 
 #include <QDropEvent>

@@ -5,8 +5,8 @@
 // wait until the window has done what it was asked. Their mains set
 // Qt::AA_DontUseNativeDialogs, so the file dialog is Qt's own and can be
 // answered here.
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "form/Unit1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

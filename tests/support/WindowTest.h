@@ -3,9 +3,9 @@
 // What every window test shares: its folder of files and its shown window,
 // made before each test function and gone after it, the one way a test
 // turns a path into a name, and the one way it loads a file.
-#include "Application.h"
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "form/Unit1.h"
+#include "platform/Application.h"
 #include "support/TempDir.h"
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"

@@ -2,11 +2,11 @@
 // the comparison's window and its table, the marks in the boxes, F8 and
 // Shift+F8, a chosen row, both files followed, a typed box, printing the
 // table, and a reference that cannot be read or whose reading is stopped.
-#include "CompareWindow.h"
-#include "FileFollower.h"
-#include "FindDialog.h"
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/CompareWindow.h"
+#include "dialogs/FindDialog.h"
+#include "form/Unit1.h"
+#include "platform/FileFollower.h"
 
 #include "support/MemorySource.h"
 #include "support/WindowDriver.h"

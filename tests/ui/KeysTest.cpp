@@ -1,13 +1,13 @@
 // The keys in the real window: each of the window's keys from each box and
 // the button, the editor's own command keys taken away from the boxes, and
 // the keys of a plain text box still editing as one does.
-#include "CompareWindow.h"
 #include "ConfigListing.h"
-#include "FindDialog.h"
-#include "GoToDialog.h"
-#include "Memo.h"
 #include "ReadProgress.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/CompareWindow.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/GoToDialog.h"
+#include "form/Unit1.h"
 
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"

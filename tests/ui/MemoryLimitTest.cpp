@@ -1,7 +1,7 @@
 // A line larger than the memory the program may use. Run as a process of
 // its own, because it limits its own address space first.
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "form/Unit1.h"
 
 #include "support/TempDir.h"
 #include "support/WayIn.h"

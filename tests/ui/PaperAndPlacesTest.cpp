@@ -1,9 +1,9 @@
 // Printing the listing, going to a line or an address, and zooming the
 // three boxes together, in the real window.
 #include "ConfigListing.h"
-#include "GoToDialog.h"
-#include "Memo.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/GoToDialog.h"
+#include "form/Unit1.h"
 
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"

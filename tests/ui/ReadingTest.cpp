@@ -1,11 +1,11 @@
 // Reading a listing in the real window: the linked boxes, find, reload and
 // following the file on disk.
 #include "ConfigListing.h"
-#include "FileFollower.h"
-#include "FindDialog.h"
-#include "Memo.h"
 #include "ReadProgress.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/FindDialog.h"
+#include "form/Unit1.h"
+#include "platform/FileFollower.h"
 
 #include "support/TempDir.h"
 #include "support/WindowDriver.h"

@@ -1,14 +1,14 @@
 // What becomes of a request that comes while the window is busy with a load
 // or a search, and of an exception wherever a request runs.
-#include "CompareWindow.h"
 #include "ConfigDiff.h"
 #include "ConfigListing.h"
-#include "FileFollower.h"
-#include "FindDialog.h"
-#include "GoToDialog.h"
-#include "Memo.h"
 #include "ReadProgress.h"
-#include "Unit1.h"
+#include "boxes/Memo.h"
+#include "dialogs/CompareWindow.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/GoToDialog.h"
+#include "form/Unit1.h"
+#include "platform/FileFollower.h"
 
 #include "support/WayIn.h"
 #include "support/WindowDriver.h"

@@ -1,11 +1,11 @@
 // Drives the real window: clicks Button1 and answers Qt's own file dialog.
-#include "Unit1.h"
-#include "AnsiCodec.h"
-#include "Application.h"
-#include "CommandLine.h"
+#include "form/Unit1.h"
 #include "ConfigListing.h"
-#include "Memo.h"
 #include "ReadProgress.h"
+#include "boxes/Memo.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Application.h"
+#include "platform/CommandLine.h"
 
 #include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"

@@ -1,0 +1,901 @@
+#include "boxes/Memo.h"
+
+#include "boxes/MemoAccessible.h"
+#include "platform/AccessibleAs.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Application.h"
+
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QWheelEvent>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+// Modifications that the program makes itself go past read-only and undo,
+// and raise no notification: QScintilla (2.13) would copy the text for its
+// signal and, for assistive tools, turn it into UTF-16 and count the
+// characters before it.
+class TProgramEdit {
+public:
+    explicit TProgramEdit(QsciScintilla& editor)
+        : editor_(editor),
+          readOnly_(editor.isReadOnly()),
+          events_(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK))
+    {
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, false);
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, false);
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    }
+    ~TProgramEdit()
+    {
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, events_);
+        editor_.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, true);
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, readOnly_);
+    }
+    TProgramEdit(const TProgramEdit&) = delete;
+    TProgramEdit& operator=(const TProgramEdit&) = delete;
+
+private:
+    QsciScintilla& editor_;
+    bool readOnly_;
+    long events_;
+};
+
+// The link's mark: a box behind the text of the rows, in a colour of its own,
+// light enough that a selection shows through it.
+constexpr int MarkIndicator = QsciScintillaBase::INDIC_CONTAINER;
+constexpr long MarkColour = 0x40B0FF; // Scintilla's 0xBBGGRR: amber
+constexpr long MarkAlpha = 120;
+
+// A comparison's marks: a changed row underlined thickly, an added row in
+// a box, both in colours apart from the link's amber.
+constexpr int ChangedIndicator = QsciScintillaBase::INDIC_CONTAINER + 1;
+constexpr int AddedIndicator = QsciScintillaBase::INDIC_CONTAINER + 2;
+constexpr long ChangedColour = 0xB04000; // blue
+constexpr long AddedColour = 0x208020; // green
+
+// A search goes through the box in pieces of this size, so that a long one
+// can show its progress and be stopped.
+constexpr std::intptr_t SearchPiece = 4 * 1024 * 1024;
+
+// An event tells assistive tools of at most this many characters of text;
+// they read the rest from the box. A whole large box would make a message
+// larger than D-Bus carries (128 MiB), and the accessibility bus would then
+// drop the program.
+constexpr int ToldText = 1 << 20;
+
+// A box told the share of a load it holds makes room for a little more than
+// the whole, so that lines a bit longer near the end still fit.
+constexpr double RoomMargin = 1.0 + 1.0 / 64;
+} // namespace
+
+TMemo::TMemo(QWidget* parent)
+    : QsciScintilla(parent),
+      direct_(reinterpret_cast<TDirectFunction>(SendScintillaPtrResult(SCI_GETDIRECTFUNCTION))),
+      directPointer_(SendScintillaPtrResult(SCI_GETDIRECTPOINTER))
+{
+    AccessibleAs<TMemo, TMemoAccessible>();
+    UseDocumentWithoutStyles();
+    MeasureBytes();
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    setFolding(NoFoldStyle);
+    setCaretLineVisible(false);
+    setBraceMatching(NoBraceMatch);
+    setAutoIndent(false);
+    SendScintilla(SCI_SETHSCROLLBAR, false);
+    SendScintilla(SCI_SETVSCROLLBAR, false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWrapMode(WrapNone);
+    setWrapVisualFlags(WrapFlagNone);
+    // QScintilla (2.13) shows annotations by default, which has the editor
+    // work out the height of every line that an append adds.
+    setAnnotationDisplay(AnnotationHidden);
+    KeepPlainKeys();
+    SendScintilla(SCI_INDICSETSTYLE, MarkIndicator, INDIC_FULLBOX);
+    SendScintilla(SCI_INDICSETFORE, MarkIndicator, MarkColour);
+    SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, MarkIndicator, MarkAlpha);
+    SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
+    SendScintilla(SCI_INDICSETSTYLE, ChangedIndicator, INDIC_COMPOSITIONTHICK);
+    SendScintilla(SCI_INDICSETFORE, ChangedIndicator, ChangedColour);
+    SendScintilla(SCI_INDICSETSTYLE, AddedIndicator, INDIC_STRAIGHTBOX);
+    SendScintilla(SCI_INDICSETFORE, AddedIndicator, AddedColour);
+    SendScintilla(SCI_INDICSETALPHA, AddedIndicator, 40);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, AddedIndicator, 255);
+    SendScintilla(SCI_INDICSETUNDER, AddedIndicator, true);
+    // Whatever else moves the caret (a selection made by the program, an
+    // edit) is seen when the editor next updates.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        Guarded([this] {
+            NoteCaret();
+            TellCaret();
+            UpdateDifferences();
+        });
+    });
+    // Typing may make a line wide enough to wrap.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int position, int modificationType, const char* text, int length, int, int, int, int, int,
+            int) { Guarded([&] { OnModified(position, modificationType, text, length); }); });
+}
+
+void TMemo::KeepPlainKeys()
+{
+    // The keys of a plain multi-line text box, each with what the editor
+    // does for it. The editor's other command keys (a line duplicated, cut,
+    // deleted or swapped, a case changed, a zoom of this box alone, a
+    // rectangular selection) would change the user's text where a text box
+    // changes nothing, and would keep the window's own keys (Ctrl+D, the
+    // zoom keys, Escape) from reaching it: they are all let go first.
+    constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct {
+        QsciCommand::Command Command;
+        QKeyCombination Key;
+        QKeyCombination Alternate = {};
+    } kept[] {
+        {QsciCommand::CharLeft, Qt::Key_Left},
+        {QsciCommand::CharLeftExtend, Shift | Qt::Key_Left},
+        {QsciCommand::CharRight, Qt::Key_Right},
+        {QsciCommand::CharRightExtend, Shift | Qt::Key_Right},
+        {QsciCommand::WordLeft, Ctrl | Qt::Key_Left},
+        {QsciCommand::WordLeftExtend, CtrlShift | Qt::Key_Left},
+        {QsciCommand::WordRight, Ctrl | Qt::Key_Right},
+        {QsciCommand::WordRightExtend, CtrlShift | Qt::Key_Right},
+        {QsciCommand::LineUp, Qt::Key_Up},
+        {QsciCommand::LineUpExtend, Shift | Qt::Key_Up},
+        {QsciCommand::LineDown, Qt::Key_Down},
+        {QsciCommand::LineDownExtend, Shift | Qt::Key_Down},
+        {QsciCommand::LineScrollUp, Ctrl | Qt::Key_Up},
+        {QsciCommand::LineScrollDown, Ctrl | Qt::Key_Down},
+        // A text box's Home and End are those of the row as it shows.
+        {QsciCommand::HomeDisplay, Qt::Key_Home},
+        {QsciCommand::HomeDisplayExtend, Shift | Qt::Key_Home},
+        {QsciCommand::LineEndDisplay, Qt::Key_End},
+        {QsciCommand::LineEndDisplayExtend, Shift | Qt::Key_End},
+        {QsciCommand::DocumentStart, Ctrl | Qt::Key_Home},
+        {QsciCommand::DocumentStartExtend, CtrlShift | Qt::Key_Home},
+        {QsciCommand::DocumentEnd, Ctrl | Qt::Key_End},
+        {QsciCommand::DocumentEndExtend, CtrlShift | Qt::Key_End},
+        {QsciCommand::PageUp, Qt::Key_PageUp},
+        {QsciCommand::PageUpExtend, Shift | Qt::Key_PageUp},
+        {QsciCommand::PageDown, Qt::Key_PageDown},
+        {QsciCommand::PageDownExtend, Shift | Qt::Key_PageDown},
+        {QsciCommand::Newline, Qt::Key_Return, Shift | Qt::Key_Return},
+        {QsciCommand::DeleteBack, Qt::Key_Backspace, Shift | Qt::Key_Backspace},
+        {QsciCommand::Delete, Qt::Key_Delete},
+        {QsciCommand::DeleteWordLeft, Ctrl | Qt::Key_Backspace},
+        {QsciCommand::DeleteWordRight, Ctrl | Qt::Key_Delete},
+        {QsciCommand::SelectAll, Ctrl | Qt::Key_A},
+        {QsciCommand::SelectionCopy, Ctrl | Qt::Key_C, Ctrl | Qt::Key_Insert},
+        {QsciCommand::SelectionCut, Ctrl | Qt::Key_X, Shift | Qt::Key_Delete},
+        {QsciCommand::Paste, Ctrl | Qt::Key_V, Shift | Qt::Key_Insert},
+        {QsciCommand::Undo, Ctrl | Qt::Key_Z},
+        {QsciCommand::Redo, Ctrl | Qt::Key_Y, CtrlShift | Qt::Key_Z},
+    };
+    QsciCommandSet* commands = standardCommands();
+    for (QsciCommand* command : commands->commands()) {
+        command->setKey(0);
+        command->setAlternateKey(0);
+    }
+    for (const auto& key : kept) {
+        if (QsciCommand* command = commands->find(key.Command)) {
+            command->setKey(key.Key.toCombined());
+            command->setAlternateKey(key.Alternate == QKeyCombination() ? 0 : key.Alternate.toCombined());
+        }
+    }
+}
+
+std::intptr_t TMemo::Call(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const
+{
+    return direct_(directPointer_, message, wParam, lParam);
+}
+
+void TMemo::UseDocumentWithoutStyles()
+{
+    // The boxes show plain text, and a document that keeps no style byte per
+    // character takes half the memory.
+    const std::intptr_t document = Call(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    if (document == 0)
+        return;
+    Call(SCI_SETDOCPOINTER, 0, document);
+    // The box now holds its own reference.
+    Call(SCI_RELEASEDOCUMENT, 0, document);
+}
+
+std::string TMemo::Utf8Text()
+{
+    // text() would stop at the first NUL.
+    const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    const auto* text = reinterpret_cast<const char*>(Call(SCI_GETCHARACTERPOINTER));
+    return {text, length};
+}
+
+std::string TMemo::MarkedText() const
+{
+    // From the editor's own record of the mark, not from this box's.
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    std::intptr_t start = 0;
+    if (Call(SCI_INDICATORVALUEAT, MarkIndicator, 0) == 0)
+        start = Call(SCI_INDICATOREND, MarkIndicator, 0);
+    if (start >= length || Call(SCI_INDICATORVALUEAT, MarkIndicator, start) == 0)
+        return {};
+    const std::intptr_t end = Call(SCI_INDICATOREND, MarkIndicator, start);
+    const auto* text = reinterpret_cast<const char*>(
+        Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
+    return {text, static_cast<std::size_t>(end - start)};
+}
+
+std::size_t TMemo::RowsOnScreen() const
+{
+    return static_cast<std::size_t>(Call(SCI_LINESONSCREEN));
+}
+
+bool TMemo::event(QEvent* event)
+{
+    return Guarded([&] {
+        // A plain edit box lets Tab move the focus; the editor would insert it.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto modifiers = key->modifiers() & ~Qt::ShiftModifier;
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
+                // QScintilla's own override (2.13) keeps the focus in an editable box.
+                QWidget::focusNextPrevChild(
+                    key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QsciScintilla::event(event);
+    });
+}
+
+void TMemo::resizeEvent(QResizeEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::resizeEvent(event);
+        UpdateWrap();
+        UpdateDifferences();
+    });
+}
+
+void TMemo::AppendLines(std::string_view lines, double share)
+{
+    std::string_view shown = TAnsiCodec::Instance().Utf8(lines, shown_);
+    // Only bytes past ASCII are turned into other bytes.
+    if (shown.data() != lines.data())
+        asciiOnly_ = false;
+    const int widest = WidestLine(lines);
+    const auto before = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    const bool full = before + shown.size() > maxLength_;
+    if (full) {
+        const std::size_t free = maxLength_ - std::min(before, maxLength_);
+        const std::size_t cut = free > 0 ? shown.rfind('\n', free - 1) : std::string_view::npos;
+        shown = shown.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
+    }
+    const std::size_t length = before + shown.size();
+    {
+        TProgramEdit edit(*this);
+        if (share > 0 && length > room_) {
+            const auto whole = static_cast<std::size_t>(static_cast<double>(length) / share * RoomMargin);
+            MakeRoom(std::max(length, std::min(whole, maxLength_)));
+        }
+        Call(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
+    }
+    NoteWidth(widest);
+    if (full)
+        throw TBoxFull("the box cannot hold that much text");
+}
+
+void TMemo::MakeRoom(std::size_t length)
+{
+    // Left to itself the document grows by a sixth to a third at a time,
+    // copying what it holds and keeping both copies for a moment. Each
+    // allocation copies too, so it is only made when the room runs out.
+    Call(SCI_ALLOCATE, length);
+    room_ = length;
+}
+
+void TMemo::ClearAll()
+{
+    if (!untold_ && QAccessible::isActive()) {
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
+            untold_ = accessible->textInterface()->characterCount();
+    }
+    // Emptying a document that holds text gives its memory back.
+    if (Call(SCI_GETLENGTH) > 0)
+        room_ = 0;
+    {
+        TProgramEdit edit(*this);
+        SendScintilla(SCI_CLEARALL);
+    }
+    std::string().swap(shown_);
+    asciiOnly_ = true;
+    if (characterIndex_) {
+        Call(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+        characterIndex_ = false;
+    }
+    widest_ = 0;
+    // The mark went with the text, and the caret's move to the start is the
+    // program's: no link follows it.
+    markStart_ = markEnd_ = 0;
+    differences_.clear();
+    caret_ = 0;
+    UpdateWrap();
+}
+
+void TMemo::AnnounceText()
+{
+    const int removed = untold_.value_or(0);
+    untold_.reset();
+    if (!QAccessible::isActive())
+        return;
+    // Enough bytes for the characters told of: each takes at most four.
+    const std::intptr_t bytes = std::min<std::intptr_t>(Call(SCI_GETLENGTH), 4 * std::intptr_t {ToldText});
+    const auto* text = reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, 0, bytes));
+    const QString inserted = QString::fromUtf8(text, bytes).left(ToldText);
+    // The text removed is gone from the box; as Qt's own text boxes do, the
+    // event gives as many spaces in its place, so that a tool that keeps
+    // the text in step removes what it held before taking in the new.
+    const QString before(std::min(removed, ToldText), QLatin1Char(' '));
+    if (before.isEmpty() && inserted.isEmpty())
+        return;
+    if (before.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, 0, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, 0, before);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, 0, before, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TMemo::KeepCharacterIndex()
+{
+    if (characterIndex_)
+        return;
+    Call(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    characterIndex_ = true;
+}
+
+void TMemo::TellCaret()
+{
+    if (!QAccessible::isActive())
+        return;
+    const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
+    const std::intptr_t start = Call(SCI_GETSELECTIONSTART);
+    const std::intptr_t end = Call(SCI_GETSELECTIONEND);
+    const bool moved = caret != toldCaret_;
+    // An empty selection that moves with the caret is no change of selection.
+    const bool selected = (start != toldSelectionStart_ || end != toldSelectionEnd_) &&
+        (start != end || toldSelectionStart_ != toldSelectionEnd_);
+    toldCaret_ = caret;
+    toldSelectionStart_ = start;
+    toldSelectionEnd_ = end;
+    if (!moved && !selected)
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    if (accessible == nullptr)
+        return;
+    QAccessibleTextInterface* text = accessible->textInterface();
+    if (selected) {
+        int first = 0;
+        int last = 0;
+        text->selection(0, &first, &last);
+        QAccessibleTextSelectionEvent event(this, first, last);
+        event.setCursorPosition(text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
+    if (moved) {
+        QAccessibleTextCursorEvent event(this, text->cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TMemo::changeEvent(QEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            MeasureBytes();
+            UpdateWrap();
+        }
+    });
+}
+
+void TMemo::MeasureBytes()
+{
+    const QFontMetrics metrics(font());
+    // Scintilla shows a control character as its name in a small box
+    // ("NUL", "ESC", "x81"); three wide letters are at least as wide.
+    const int controlMark = metrics.horizontalAdvance(QStringLiteral("WWW"));
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto utf8 = TAnsiCodec::Instance().Utf8(static_cast<unsigned char>(byte));
+        const QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        byteWidths_[static_cast<std::size_t>(byte)] =
+            shown.size() == 1 && shown[0].category() == QChar::Other_Control
+            ? controlMark
+            : metrics.horizontalAdvance(shown);
+    }
+}
+
+int TMemo::WidestLine(std::string_view lines) const
+{
+    // An LF inside a line shows as a line break, like the one after it.
+    int widest = 0;
+    int row = 0;
+    for (const char c : lines) {
+        if (c == '\n') {
+            widest = std::max(widest, row);
+            row = 0;
+        } else {
+            row += byteWidths_[static_cast<unsigned char>(c)];
+        }
+    }
+    return std::max(widest, row);
+}
+
+void TMemo::OnModified(int position, int modificationType, const char* inserted, int length)
+{
+    // What the user types or pastes may be past ASCII; what is removed
+    // leaves the rest as it was.
+    if ((modificationType & SC_MOD_INSERTTEXT) && asciiOnly_) {
+        asciiOnly_ = inserted != nullptr && std::all_of(inserted, inserted + length, [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        });
+    }
+    if (SendScintilla(SCI_GETUNDOCOLLECTION) &&
+        (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
+        typed_ = true;
+        emit TextTyped();
+    }
+    // The program's own appends come with undo collection off and note their
+    // width themselves; this is for what the user types or pastes.
+    if (!SendScintilla(SCI_GETUNDOCOLLECTION) || !(modificationType & SC_MOD_INSERTTEXT) ||
+        wrapMode() != WrapNone)
+        return;
+    const QFontMetrics metrics(font());
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long last = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length));
+    for (long line = first; line <= last; ++line)
+        NoteWidth(metrics.horizontalAdvance(text(static_cast<int>(line))));
+}
+
+void TMemo::NoteWidth(int width)
+{
+    if (width <= widest_)
+        return;
+    widest_ = width;
+    UpdateWrap();
+}
+
+void TMemo::SetZoom(int points)
+{
+    if (points == zoom_)
+        return;
+    // More or fewer rows come on the screen.
+    const auto after = qScopeGuard([this] { UpdateDifferences(); });
+    zoom_ = points;
+    Call(SCI_SETZOOM, static_cast<std::uintptr_t>(points));
+    UpdateWrap();
+}
+
+void TMemo::UpdateWrap()
+{
+    const auto textWidth =
+        viewport()->width() - SendScintilla(SCI_GETMARGINLEFT) - SendScintilla(SCI_GETMARGINRIGHT);
+    // Widths grow with the font's size; a little more, since the editor
+    // rounds each letter's width up at small sizes.
+    const double size = std::max(font().pointSizeF(), 1.0);
+    const double scale = std::max(size + zoom_, 1.0) / size * (zoom_ == 0 ? 1.0 : 1.1);
+    const WrapMode wanted = widest_ * scale > textWidth ? WrapWord : WrapNone;
+    if (wrapMode() == wanted)
+        return;
+    setWrapMode(wanted);
+    // The editor takes the width to wrap at when it next paints; until then
+    // it counts one shown line for every row (Scintilla 3.10 in QScintilla
+    // 2.13), and ShowRows would scroll by that count.
+    if (wanted != WrapNone)
+        viewport()->repaint();
+}
+
+std::string_view TMemo::Text() const
+{
+    const auto length = static_cast<std::size_t>(Call(SCI_GETLENGTH));
+    return {reinterpret_cast<const char*>(Call(SCI_GETCHARACTERPOINTER)), length};
+}
+
+std::string_view TMemo::RowsText(std::size_t first, std::size_t count) const
+{
+    const std::string_view text = Text();
+    const auto start = std::min(RowStart(first), text.size());
+    auto end = std::min(RowStart(first + count), text.size());
+    if (end > start && text[end - 1] == '\n')
+        --end;
+    return text.substr(start, end - start);
+}
+
+std::size_t TMemo::RowCount() const
+{
+    return static_cast<std::size_t>(Call(SCI_GETLINECOUNT));
+}
+
+std::size_t TMemo::CaretRow() const
+{
+    return static_cast<std::size_t>(
+        Call(SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(Call(SCI_GETCURRENTPOS))));
+}
+
+std::size_t TMemo::CaretPosition() const
+{
+    return static_cast<std::size_t>(Call(SCI_GETCURRENTPOS));
+}
+
+std::size_t TMemo::FirstShownRow() const
+{
+    return static_cast<std::size_t>(
+        Call(SCI_DOCLINEFROMVISIBLE, static_cast<std::uintptr_t>(Call(SCI_GETFIRSTVISIBLELINE))));
+}
+
+std::size_t TMemo::RowStart(std::size_t row) const
+{
+    return static_cast<std::size_t>(Call(SCI_POSITIONFROMLINE, row));
+}
+
+std::size_t TMemo::RowOf(std::size_t position) const
+{
+    return static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, position));
+}
+
+std::size_t TMemo::CharactersBetween(std::size_t start, std::size_t end) const
+{
+    return static_cast<std::size_t>(Call(SCI_COUNTCHARACTERS, start, static_cast<std::intptr_t>(end)));
+}
+
+void TMemo::ShowFromRow(std::size_t row)
+{
+    Call(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(Call(SCI_VISIBLEFROMDOCLINE, row)));
+}
+
+void TMemo::PutCaret(std::size_t first, std::size_t count, std::size_t column)
+{
+    const std::size_t rows = RowCount();
+    if (first >= rows || count == 0)
+        return;
+    const auto start = static_cast<std::intptr_t>(RowStart(first));
+    const std::intptr_t end = Call(SCI_GETLINEENDPOSITION, std::min(first + count, rows) - 1);
+    const std::intptr_t wanted =
+        Call(SCI_POSITIONRELATIVE, static_cast<std::uintptr_t>(start), static_cast<std::intptr_t>(column));
+    const std::intptr_t caret = wanted < start || wanted > end || (wanted == 0 && column > 0) ? end : wanted;
+    Call(SCI_SETEMPTYSELECTION, static_cast<std::uintptr_t>(caret));
+    caret_ = caret;
+}
+
+void TMemo::MarkRows(std::size_t first, std::size_t count)
+{
+    const std::size_t rows = RowCount();
+    std::intptr_t start = 0;
+    std::intptr_t end = 0;
+    if (first < rows && count > 0) {
+        start = Call(SCI_POSITIONFROMLINE, first);
+        end = first + count < rows ? Call(SCI_POSITIONFROMLINE, first + count) : Call(SCI_GETLENGTH);
+    }
+    if (start == markStart_ && end == markEnd_ && !typed_)
+        return;
+    // All of it: what the user types moves the mark along with the text.
+    Call(SCI_SETINDICATORCURRENT, MarkIndicator);
+    Call(SCI_INDICATORCLEARRANGE, 0, Call(SCI_GETLENGTH));
+    if (end > start)
+        Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), end - start);
+    markStart_ = start;
+    markEnd_ = end;
+    typed_ = false;
+}
+
+void TMemo::ClearMark()
+{
+    MarkRows(0, 0);
+}
+
+void TMemo::ShowDifferences(TDifferenceAt differenceAt)
+{
+    differenceAt_ = std::move(differenceAt);
+    UpdateDifferences();
+}
+
+void TMemo::UpdateDifferences()
+{
+    if (!differenceAt_ && differences_.empty())
+        return;
+    std::vector<std::pair<std::size_t, TDifference>> shown;
+    if (differenceAt_) {
+        const std::size_t rows = RowCount();
+        const auto firstVisible = static_cast<std::size_t>(Call(SCI_GETFIRSTVISIBLELINE));
+        const auto first = static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible));
+        const auto last = std::min(rows,
+            static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible + RowsOnScreen() + 1)) + 1);
+        for (std::size_t row = first; row < last; ++row) {
+            if (const TDifference kind = differenceAt_(row); kind != TDifference::None)
+                shown.emplace_back(row, kind);
+        }
+    }
+    if (shown == differences_)
+        return;
+    // Over the whole text, which only ever holds a screen's marks: an edit
+    // may have moved the old ones.
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    for (const int indicator : {ChangedIndicator, AddedIndicator}) {
+        Call(SCI_SETINDICATORCURRENT, static_cast<std::uintptr_t>(indicator));
+        Call(SCI_INDICATORCLEARRANGE, 0, length);
+    }
+    for (const auto& [row, kind] : shown) {
+        Call(SCI_SETINDICATORCURRENT, kind == TDifference::Changed ? ChangedIndicator : AddedIndicator);
+        const std::intptr_t start = Call(SCI_POSITIONFROMLINE, row);
+        const std::intptr_t end = Call(SCI_GETLINEENDPOSITION, row);
+        // An empty row is marked by its line break.
+        const std::intptr_t until = end > start ? end : std::min(end + 1, length);
+        if (until > start)
+            Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), until - start);
+    }
+    differences_ = std::move(shown);
+}
+
+std::vector<std::pair<std::size_t, TMemo::TDifference>> TMemo::MarkedDifferences() const
+{
+    // From the editor's own record of the marks.
+    std::vector<std::pair<std::size_t, TDifference>> marked;
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    for (const auto& [indicator, kind] : {std::pair {ChangedIndicator, TDifference::Changed},
+             std::pair {AddedIndicator, TDifference::Added}}) {
+        std::intptr_t at = 0;
+        while (at < length) {
+            const std::intptr_t next =
+                std::max(Call(SCI_INDICATOREND, static_cast<std::uintptr_t>(indicator), at), at + 1);
+            if (Call(SCI_INDICATORVALUEAT, static_cast<std::uintptr_t>(indicator), at) != 0) {
+                const auto last = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, next - 1));
+                for (auto row = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, at)); row <= last; ++row)
+                    marked.emplace_back(row, kind);
+            }
+            at = next;
+        }
+    }
+    std::sort(marked.begin(), marked.end());
+    return marked;
+}
+
+void TMemo::ShowRows(std::size_t first, std::size_t count, bool partly)
+{
+    const std::size_t rows = RowCount();
+    if (first >= rows || count == 0)
+        return;
+    const std::size_t last = std::min(first + count, rows) - 1;
+    const std::intptr_t onScreen = std::max<std::intptr_t>(Call(SCI_LINESONSCREEN), 1);
+    // The shown lines that a row takes, from the editor's layout of that row.
+    // Its record of them for the whole box lags behind: it wraps the rows
+    // it has not shown yet a few at a time, when idle (Scintilla 3.10 in
+    // QScintilla 2.13), so a place counted in shown lines would move.
+    const auto height = [this](
+                            std::size_t row) { return std::max<std::intptr_t>(Call(SCI_WRAPCOUNT, row), 1); };
+    const std::intptr_t topLine = Call(SCI_GETFIRSTVISIBLELINE);
+    const auto topRow =
+        static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, static_cast<std::uintptr_t>(topLine)));
+    const std::intptr_t topCut =
+        topLine - Call(SCI_VISIBLEFROMDOCLINE, topRow); // lines of topRow above the box
+    const bool above = first < topRow || (first == topRow && topCut > 0);
+    // The shown lines from the top of the box to the end of the rows, and
+    // whether some of the rows' lines are on the screen.
+    std::intptr_t used = -topCut;
+    bool seen = !above || last >= topRow;
+    for (std::size_t row = topRow; !above && row <= last && used <= onScreen; ++row) {
+        if (row >= first && used < onScreen)
+            seen = true;
+        used += height(row);
+    }
+    if ((!above && used <= onScreen) || (partly && !seen))
+        return;
+    std::intptr_t needed = 0;
+    for (std::size_t row = first; row <= last && needed <= onScreen; ++row)
+        needed += height(row);
+    // Below: the rows at the bottom of the box, with whole rows above them;
+    // above, or taller than the box: their first row at the top. The box
+    // then starts at a row, which the editor keeps in place as it wraps.
+    std::size_t top = first;
+    if (!above && needed <= onScreen) {
+        while (top > 0 && needed + height(top - 1) <= onScreen)
+            needed += height(--top);
+    }
+    const auto showFrom = [this, top] {
+        Call(SCI_SETFIRSTVISIBLELINE, static_cast<std::uintptr_t>(Call(SCI_VISIBLEFROMDOCLINE, top)));
+    };
+    showFrom();
+    // Near the end, the editor keeps the box from scrolling further than
+    // the last lines fill it, counted with its record of the lines, which
+    // lags; a paint wraps the rows now in sight and puts it right.
+    if (wrapMode() != WrapNone) {
+        viewport()->repaint();
+        showFrom();
+    }
+}
+
+void TMemo::NoteCaret(bool pressed)
+{
+    const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
+    if (caret == caret_ && !pressed)
+        return;
+    caret_ = caret;
+    emit CaretMoved();
+}
+
+void TMemo::focusInEvent(QFocusEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::focusInEvent(event);
+        emit FocusEntered();
+    });
+}
+
+// The caret is looked at right after the user's input, so that the link
+// follows it at once rather than at the next paint.
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::keyPressEvent(event);
+        NoteCaret(true);
+    });
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::mousePressEvent(event);
+        NoteCaret(true);
+    });
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::mouseMoveEvent(event);
+        NoteCaret();
+    });
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        QsciScintilla::mouseReleaseEvent(event);
+        NoteCaret();
+    });
+}
+
+void TMemo::wheelEvent(QWheelEvent* event)
+{
+    Guarded([&] {
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            QsciScintilla::wheelEvent(event);
+            return;
+        }
+        // A notch is 120; a touchpad gives parts of one.
+        wheel_ += event->angleDelta().y();
+        const int steps = wheel_ / 120;
+        wheel_ %= 120;
+        event->accept();
+        if (steps != 0)
+            emit ZoomAsked(steps);
+    });
+}
+
+std::intptr_t TMemo::CharacterStart(std::intptr_t position) const
+{
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    if (position <= 0 || position >= length)
+        return std::clamp<std::intptr_t>(position, 0, length);
+    return Call(SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(position + 1));
+}
+
+namespace {
+// The UTF-8 bytes that UTF-16 text takes.
+std::size_t Utf8Length(QStringView text)
+{
+    std::size_t bytes = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        if (QChar::isHighSurrogate(unit) && at + 1 < text.size() &&
+            QChar::isLowSurrogate(text[at + 1].unicode())) {
+            bytes += 4;
+            ++at;
+        } else {
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TMemo::TSearch TMemo::StartSearch(const QString& text, bool matchCase, bool down) const
+{
+    TSearch search;
+    search.Text = text;
+    search.MatchCase = matchCase;
+    search.Down = down;
+    search.From = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
+    search.Next = search.From;
+    search.Ended = text.isEmpty();
+    return search;
+}
+
+void TMemo::SearchOn(TSearch& search, const std::function<bool()>& more) const
+{
+    const Qt::CaseSensitivity sensitivity = search.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString& text = search.Text;
+    // Nothing may change the box during a search, but should it have, the
+    // search goes on within the text the box holds now.
+    const std::intptr_t length = Call(SCI_GETLENGTH);
+    const std::intptr_t from = std::min(search.From, length);
+    search.Next = std::min(search.Next, length);
+    // Pieces overlap by more than the bytes of any match: a character takes
+    // at most four of them for each UTF-16 unit of the text.
+    const auto overlap = static_cast<std::intptr_t>(4 * text.size());
+    // The editor (Scintilla 3.x in QScintilla 2.13) folds the case of ASCII
+    // letters only; Qt folds all of them, so the search is made in the piece
+    // as UTF-16.
+    const auto searchIn = [&](std::intptr_t start, std::intptr_t end) -> std::optional<TFound> {
+        const auto* bytes = reinterpret_cast<const char*>(
+            Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
+        const QString piece = QString::fromUtf8(bytes, end - start);
+        const qsizetype at =
+            search.Down ? piece.indexOf(text, 0, sensitivity) : piece.lastIndexOf(text, -1, sensitivity);
+        if (at < 0)
+            return std::nullopt;
+        const std::size_t first = static_cast<std::size_t>(start) + Utf8Length(QStringView(piece).left(at));
+        return TFound {first, first + Utf8Length(QStringView(piece).mid(at, text.size()))};
+    };
+    while (!search.Ended) {
+        std::intptr_t next = 0;
+        if (search.Down) {
+            const std::intptr_t start = search.Next;
+            next = CharacterStart(std::min(length, start + SearchPiece));
+            if (start < length)
+                search.Found = searchIn(start, CharacterStart(std::min(length, next + overlap)));
+            search.Ended = search.Found || next <= start;
+        } else {
+            const std::intptr_t end = search.Next;
+            next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
+            if (end > 0)
+                search.Found = searchIn(next, CharacterStart(std::min(from, end + overlap)));
+            search.Ended = search.Found || next >= end;
+        }
+        search.Next = next;
+        if (!search.Ended && !more())
+            return;
+    }
+}
+
+double TMemo::SearchShare(const TSearch& search) const
+{
+    const auto length = static_cast<double>(Call(SCI_GETLENGTH));
+    const auto from = static_cast<double>(search.From);
+    const auto next = static_cast<double>(search.Next);
+    if (search.Down)
+        return length > from ? std::clamp((next - from) / (length - from), 0.0, 1.0) : 1.0;
+    return from > 0 ? std::clamp((from - next) / from, 0.0, 1.0) : 1.0;
+}
+
+void TMemo::Select(const TFound& found)
+{
+    Call(SCI_SETSEL, found.Start, static_cast<std::intptr_t>(found.End));
+    Call(SCI_SCROLLRANGE, found.Start, static_cast<std::intptr_t>(found.End));
+    NoteCaret();
+}

@@ -1,0 +1,22 @@
+#include "dialogs/OpenDialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!Title.isEmpty())
+        dialog.setWindowTitle(Title);
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return false;
+    FileName = files.front();
+    return true;
+}

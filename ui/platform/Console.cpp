@@ -1,0 +1,40 @@
+#include "platform/Console.h"
+
+#ifdef _WIN32
+#include <cstdio>
+#include <fcntl.h>
+#include <initializer_list>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+bool HasHandle(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+} // namespace
+
+void UseParentConsole()
+{
+    const bool output = HasHandle(STD_OUTPUT_HANDLE);
+    const bool error = HasHandle(STD_ERROR_HANDLE);
+    if ((!output || !error) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!output)
+            (void)std::freopen("CONOUT$", "w", stdout);
+        if (!error)
+            (void)std::freopen("CONOUT$", "w", stderr);
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    // A stream with nowhere to go (started from no console, output not
+    // redirected) has no descriptor, which _setmode would take as a fault.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (const int descriptor = _fileno(stream); descriptor >= 0)
+            (void)_setmode(descriptor, _O_BINARY);
+    }
+}
+#else
+void UseParentConsole()
+{
+}
+#endif

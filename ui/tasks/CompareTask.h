@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ConfigDiff.h"
+#include "tasks/LongTask.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+// How a comparison opens a file: null when it cannot. Tests make it slow or
+// fail.
+using TOpenCompared = std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName)>;
+
+// A file named as the system names it and as the user sees it.
+struct TNamedFile {
+    std::filesystem::path Path;
+    QString Name;
+};
+
+// Compares the shown file with a reference, both read from their files as
+// they are compared, on a thread of its own, so that the window goes on
+// meanwhile and can stop it. A file that cannot be read fails the task with a message
+// that names it: it is never taken for a file without entries.
+class TCompareTask final : public TLongTask {
+    Q_OBJECT
+
+public:
+    TCompareTask(
+        QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TOpenCompared open);
+    // Stops the work and waits for its thread.
+    ~TCompareTask() override;
+
+    // Once Ended, unless it failed or was stopped.
+    std::unique_ptr<TConfigComparison> TakeComparison();
+
+protected:
+    TStep Step(TClock::time_point until) override;
+    double Share() const override;
+    QString Label() const override;
+
+private:
+    // A file's bytes, counted as they come, and cut short by a stop.
+    class TCounted final : public TByteSource {
+    public:
+        TCounted(TCompareTask& task, TByteSource& source) : task_(task), source_(source) { }
+        std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+        std::uint64_t Size() const override { return source_.Size(); }
+
+    private:
+        TCompareTask& task_;
+        TByteSource& source_;
+    };
+    void Work(const TOpenCompared& open);
+    void Compare(TByteSource& reference, TByteSource& shown);
+    void Join();
+
+    TNamedFile reference_;
+    TNamedFile shown_;
+    // Written by the thread, read once it has ended.
+    std::unique_ptr<TConfigComparison> comparison_;
+    QString failure_; // a file that cannot be read
+    std::exception_ptr error_; // anything else that went wrong
+
+    // How far the reading of both files has got.
+    std::atomic<std::uint64_t> done_ {0};
+    std::atomic<std::uint64_t> size_ {0};
+    std::atomic<bool> finished_ {false}; // the thread's work is over
+    std::thread thread_; // last, so that it starts once the rest is made
+};

@@ -1,0 +1,378 @@
+#include "tasks/PrintTask.h"
+
+#include "ConfigEntryReader.h"
+#include "ListingLinks.h"
+#include "boxes/Memo.h"
+#include "platform/Application.h"
+#include "platform/SystemPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPrinter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+constexpr int TabWidth = 8;
+constexpr int ColumnGap = 2; // letters between two columns
+constexpr double FontPoints = 8.5;
+
+// The names the boxes show control characters by, as the editor has them.
+constexpr std::array<const char*, 32> C0Names {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",
+    "HT", "LF", "VT", "FF", "CR", "SO", "SI", "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN",
+    "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+constexpr std::array<const char*, 32> C1Names {"PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS",
+    "HTJ", "VTS", "PLD", "PLU", "RI", "SS2", "SS3", "DCS", "PU1", "PU2", "STS", "CCH", "MW", "SPA", "EPA",
+    "SOS", "SGCI", "SCI", "CSI", "ST", "OSC", "PM", "APC"};
+
+// Whether a cell's text prints on one line as it is: the usual case, which
+// needs no wrapping to be counted.
+bool FitsOnOneLine(QStringView text, int width)
+{
+    if (text.size() > width)
+        return false;
+    return std::none_of(text.begin(), text.end(),
+        [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); });
+}
+} // namespace
+
+QString TPrintedTable::ControlName(char32_t character)
+{
+    if (character < 0x20)
+        return QString::fromLatin1(C0Names[character]);
+    if (character == 0x7F)
+        return QStringLiteral("DEL");
+    if (character >= 0x80 && character < 0xA0)
+        return QString::fromLatin1(C1Names[character - 0x80]);
+    return {};
+}
+
+void TPrintedTable::Split(QStringView line, QStringView& address, QStringView& data)
+{
+    // As the listing splits a line: at its first space, or the whole line
+    // for both; a line that starts with a space, or is empty, has neither.
+    const auto parts = SplitEntry(std::u16string_view(line.utf16(), static_cast<std::size_t>(line.size())));
+    address = QStringView(parts.Address.data(), static_cast<qsizetype>(parts.Address.size()));
+    data = QStringView(parts.Data.data(), static_cast<qsizetype>(parts.Data.size()));
+    if (address.isEmpty())
+        data = {};
+}
+
+std::vector<TPrintedTable::TLine> TPrintedTable::Wrap(QStringView text, int width)
+{
+    width = std::max(width, 4);
+    std::vector<TLine> lines(1);
+    int used = 0;
+    const auto room = [&](int letters) {
+        if (used > 0 && used + letters > width) {
+            lines.emplace_back();
+            used = 0;
+        }
+        used += letters;
+    };
+    const auto plain = [&](const QString& letters) {
+        TLine& line = lines.back();
+        if (line.empty() || line.back().Control)
+            line.push_back({letters});
+        else
+            line.back().Text += letters;
+    };
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            lines.emplace_back();
+            used = 0;
+        } else if (c == u'\t') {
+            const int spaces = TabWidth - used % TabWidth;
+            room(std::min(spaces, width));
+            plain(QString(std::min(spaces, width), u' '));
+        } else if (const QString name = ControlName(c.unicode()); !name.isEmpty()) {
+            room(static_cast<int>(name.size()));
+            lines.back().push_back({name, true});
+        } else {
+            room(1);
+            plain(QString(c));
+        }
+    }
+    return lines;
+}
+
+TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links)
+{
+    TPrintedRows rows;
+    rows.Titles = {QStringLiteral("Ligne"), QStringLiteral("Texte de la ligne"), QStringLiteral("Adresse"),
+        QStringLiteral("Données")};
+    rows.Shares = {45, 15, 40};
+    rows.Count = links.Entries(TListingLinks::Raw);
+    rows.LargestNumber = links.FileLines();
+    rows.Cells = [&lines, &links](std::size_t entry) {
+        const auto shown = links.RowsOf(TListingLinks::Raw, entry);
+        const std::string_view bytes = lines.RowsText(shown.First, shown.Count);
+        TPrintedRows::TCells cells;
+        cells[TPrintedTable::Number] = QString::number(links.FileLineOf(entry));
+        cells[TPrintedTable::Line] = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QStringView address;
+        QStringView data;
+        TPrintedTable::Split(cells[TPrintedTable::Line], address, data);
+        cells[TPrintedTable::Address] = address.toString();
+        cells[TPrintedTable::Data] = data.toString();
+        return cells;
+    };
+    return rows;
+}
+
+TPrintTask::TPrintTask(QWidget& window, TLongTaskTiming timing, TPrintedRows rows,
+    std::unique_ptr<QPrinter> printer, const QString& title, const QString& name, TReplaceFile replace)
+    : TLongTask(window, std::move(timing)),
+      rows_(std::move(rows)),
+      printer_(std::move(printer)),
+      title_(title),
+      name_(name),
+      replace_(std::move(replace)),
+      when_(QDateTime::currentDateTime()),
+      entries_(rows_.Count)
+{
+}
+
+TPrintTask::~TPrintTask()
+{
+    if (stage_ != TStage::Printed)
+        Discard();
+}
+
+void TPrintTask::Begin()
+{
+    stage_ = TStage::Counting;
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        // Written beside the file asked for, which it replaces once whole;
+        // made as the PDF itself would be, with the user's permissions.
+        finalFile_ = printer_->outputFileName();
+        const QFileInfo asked(finalFile_);
+        partFile_ = asked.dir().filePath(QStringLiteral(".%1.part").arg(asked.fileName()));
+        printer_->setOutputFileName(partFile_);
+    }
+    if (!painter_.begin(printer_.get())) {
+        const QString file = finalFile_.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(finalFile_);
+        throw TShownError(QStringLiteral("Impossible d'imprimer%1.").arg(file));
+    }
+
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_.setStyleHint(QFont::TypeWriter);
+    font_.setPointSizeF(FontPoints);
+    painter_.setFont(font_);
+    const QFontMetricsF metrics(font_, printer_.get());
+    letter_ = metrics.horizontalAdvance(QLatin1Char('M'));
+    lineHeight_ = metrics.lineSpacing();
+    ascent_ = metrics.ascent();
+
+    const QRectF page(QPointF(0, 0), printer_->pageLayout().paintRectPixels(printer_->resolution()).size());
+    // The file and the date, then the columns' titles and a rule above the
+    // rows; "page N / M" under them.
+    body_ = page.adjusted(0, lineHeight_ * 2.5, 0, -lineHeight_ * 1.5);
+    bodyLines_ = std::max<std::size_t>(1, static_cast<std::size_t>(body_.height() / lineHeight_));
+    const int letters = static_cast<int>(page.width() / letter_);
+    widths_[TPrintedTable::Number] = std::max<int>(static_cast<int>(rows_.Titles[0].size()),
+        static_cast<int>(QString::number(rows_.LargestNumber).size()));
+    const int rest = std::max(letters - widths_[TPrintedTable::Number] - 3 * ColumnGap, 12);
+    widths_[1] = std::max(rest * rows_.Shares[0] / 100, 4);
+    widths_[2] = std::max(rest * rows_.Shares[1] / 100, 4);
+    widths_[3] = std::max(rest - widths_[1] - widths_[2], 4);
+    pageStarts_.push_back({});
+}
+
+TPrintTask::TRow TPrintTask::RowOf(std::size_t entry) const
+{
+    const TPrintedRows::TCells cells = rows_.Cells(entry);
+    TRow row;
+    row.Cells[TPrintedTable::Number].push_back({{cells[TPrintedTable::Number]}});
+    for (int column = 1; column < TPrintedTable::Columns; ++column)
+        row.Cells[column] = TPrintedTable::Wrap(cells[column], widths_[column]);
+    for (const auto& cell : row.Cells)
+        row.Height = std::max(row.Height, cell.size());
+    return row;
+}
+
+bool TPrintTask::Paginate(TClock::time_point until)
+{
+    for (std::size_t done = 0; next_.Entry < entries_; ++next_.Entry, ++done) {
+        if (done % 256 == 255 && Now() >= until)
+            return false;
+        std::size_t height = 1;
+        const TPrintedRows::TCells cells = rows_.Cells(next_.Entry);
+        for (int column = 1; column < TPrintedTable::Columns; ++column) {
+            if (!FitsOnOneLine(cells[column], widths_[column])) {
+                height = RowOf(next_.Entry).Height;
+                break;
+            }
+        }
+        // `next_.Line` counts the lines on the page begun last.
+        if (next_.Line > 0 && next_.Line + height > bodyLines_ && height <= bodyLines_) {
+            pageStarts_.push_back({next_.Entry, 0});
+            next_.Line = 0;
+        }
+        // A row longer than a page goes on over the next ones.
+        std::size_t printed = 0;
+        while (height - printed > bodyLines_ - next_.Line) {
+            printed += bodyLines_ - next_.Line;
+            pageStarts_.push_back({next_.Entry, printed});
+            next_.Line = 0;
+        }
+        next_.Line += height - printed;
+    }
+    return true;
+}
+
+void TPrintTask::DrawLine(const TPrintedTable::TLine& line, double x, double top)
+{
+    for (const TPrintedTable::TRun& run : line) {
+        const double width = static_cast<double>(run.Text.size()) * letter_;
+        if (!run.Control) {
+            painter_.drawText(QPointF(x, top + ascent_), run.Text);
+        } else {
+            // A small box with the name, as the boxes show a control character.
+            const QRectF box(
+                x + letter_ * 0.1, top + lineHeight_ * 0.1, width - letter_ * 0.2, lineHeight_ * 0.8);
+            painter_.drawRect(box);
+            QFont small = font_;
+            small.setPointSizeF(FontPoints * 0.75);
+            painter_.setFont(small);
+            painter_.drawText(box, Qt::AlignCenter, run.Text);
+            painter_.setFont(font_);
+        }
+        x += width;
+    }
+}
+
+void TPrintTask::PrintPage(std::size_t page)
+{
+    if (printedPages_ > 0 && !printer_->newPage())
+        throw TShownError(QStringLiteral("L'imprimante n'a pas pris la page suivante."));
+    const double width = body_.width();
+    // The file and the date.
+    const QString date = when_.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QFontMetricsF metrics(font_, printer_.get());
+    const QString title = metrics.elidedText(
+        title_, Qt::ElideMiddle, width - static_cast<double>(date.size() + ColumnGap) * letter_);
+    painter_.drawText(QPointF(0, ascent_), title);
+    painter_.drawText(QPointF(width - static_cast<double>(date.size()) * letter_, ascent_), date);
+    // The columns' titles and a rule.
+    double x = 0;
+    double columnX[TPrintedTable::Columns] {};
+    for (int column = 0; column < TPrintedTable::Columns; ++column) {
+        columnX[column] = x;
+        painter_.drawText(QPointF(x, lineHeight_ + ascent_), rows_.Titles[column]);
+        x += (widths_[column] + ColumnGap) * letter_;
+    }
+    painter_.drawLine(QPointF(0, lineHeight_ * 2.2), QPointF(width, lineHeight_ * 2.2));
+
+    const TPlace start = pageStarts_[page];
+    const TPlace end = page + 1 < pageStarts_.size() ? pageStarts_[page + 1] : TPlace {entries_, 0};
+    double top = body_.top();
+    for (std::size_t entry = start.Entry; entry < end.Entry || (entry == end.Entry && end.Line > 0);
+         ++entry) {
+        const TRow row = RowOf(entry);
+        const std::size_t first = entry == start.Entry ? start.Line : 0;
+        const std::size_t last = entry == end.Entry ? end.Line : row.Height;
+        for (std::size_t line = first; line < last; ++line) {
+            for (int column = 0; column < TPrintedTable::Columns; ++column) {
+                const auto& cell = row.Cells[column];
+                if (column == TPrintedTable::Number) {
+                    // Right-aligned, on the row's first line on this page.
+                    if (line == first) {
+                        const double numberWidth = static_cast<double>(cell[0][0].Text.size()) * letter_;
+                        DrawLine(cell[0], columnX[column] + widths_[column] * letter_ - numberWidth, top);
+                    }
+                } else if (line < cell.size()) {
+                    DrawLine(cell[line], columnX[column], top);
+                }
+            }
+            top += lineHeight_;
+        }
+    }
+
+    const QString footer = QStringLiteral("page %1 / %2").arg(page + 1).arg(pageStarts_.size());
+    painter_.drawText(QPointF((width - static_cast<double>(footer.size()) * letter_) / 2,
+                          body_.bottom() + lineHeight_ * 0.5 + ascent_),
+        footer);
+}
+
+TLongTask::TStep TPrintTask::Step(TClock::time_point until)
+{
+    if (Stopped())
+        return TStep::Done;
+    if (stage_ == TStage::Made)
+        Begin();
+    if (stage_ == TStage::Counting) {
+        if (!Paginate(until))
+            return TStep::More;
+        stage_ = TStage::Printing;
+        // The pages asked for, from 1; none asked means all of them.
+        const std::size_t pages = pageStarts_.size();
+        std::size_t from = static_cast<std::size_t>(std::max(printer_->fromPage(), 1));
+        std::size_t to = printer_->toPage() > 0 ? static_cast<std::size_t>(printer_->toPage()) : pages;
+        to = std::min(to, pages);
+        // A printer that makes copies itself is asked for them; otherwise
+        // each is printed here, the whole range at a time when collated.
+        const int copies = printer_->supportsMultipleCopies() ? 1 : std::max(printer_->copyCount(), 1);
+        const bool collate = printer_->collateCopies();
+        for (int outer = 0; outer < (collate ? copies : 1); ++outer) {
+            for (std::size_t page = from; page <= to; ++page) {
+                for (int inner = 0; inner < (collate ? 1 : copies); ++inner)
+                    sequence_.push_back(page - 1);
+            }
+        }
+    }
+    while (printedPages_ < sequence_.size()) {
+        PrintPage(sequence_[printedPages_]);
+        ++printedPages_;
+        if (printedPages_ < sequence_.size() && Now() >= until)
+            return TStep::More;
+    }
+    Finish();
+    return TStep::Done;
+}
+
+void TPrintTask::Finish()
+{
+    if (!painter_.end())
+        throw TShownError(QStringLiteral("L'impression n'a pas pu s'achever."));
+    if (!partFile_.isEmpty()) {
+        // Over the old file in one step: were it removed first, a failed
+        // rename would leave neither.
+        try {
+            replace_(ToPath(partFile_), ToPath(finalFile_));
+        } catch (const std::filesystem::filesystem_error&) {
+            throw TShownError(QStringLiteral("Impossible d'écrire « %1 ».").arg(finalFile_));
+        }
+        partFile_.clear();
+    }
+    stage_ = TStage::Printed;
+}
+
+void TPrintTask::Discard()
+{
+    if (painter_.isActive()) {
+        printer_->abort();
+        painter_.end();
+    }
+    if (!partFile_.isEmpty())
+        QFile::remove(partFile_);
+}
+
+double TPrintTask::Share() const
+{
+    if (stage_ < TStage::Printing)
+        return entries_ == 0 ? 0.0 : 0.3 * static_cast<double>(next_.Entry) / static_cast<double>(entries_);
+    return sequence_.empty()
+        ? 1.0
+        : 0.3 + 0.7 * static_cast<double>(printedPages_) / static_cast<double>(sequence_.size());
+}
+
+QString TPrintTask::Label() const
+{
+    return QStringLiteral("Impression de « %1 »").arg(name_);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "tasks/LongTask.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class QPrinter;
+class TListingLinks;
+class TMemo;
+
+// The listing as a table on paper, one row per line of the file: its number,
+// the line, its address and its data, the bytes shown as the boxes show
+// them. Each printed line of a cell is a run of text and named control
+// characters, in a font whose letters are all as wide, so that the table's
+// layout is counted in letters.
+class TPrintedTable {
+public:
+    // One letter's place: a character, or a control character's name in a box.
+    struct TRun {
+        QString Text;
+        bool Control = false;
+    };
+    using TLine = std::vector<TRun>;
+    enum TColumn { Number, Line, Address, Data };
+    static constexpr int Columns = 4;
+
+    // The cell's text split into printed lines of at most `width` letters:
+    // an LF starts a line, a tab goes to the next multiple of 8, a control
+    // character takes its name's width.
+    static std::vector<TLine> Wrap(QStringView text, int width);
+    // The name a control character is shown by, empty for any other.
+    static QString ControlName(char32_t character);
+    // The line's address and data, as the listing splits it.
+    static void Split(QStringView line, QStringView& address, QStringView& data);
+};
+
+// What a print puts on paper: a table of four columns, the first a number
+// right-aligned (a line of the file), the others text that wraps, each
+// given a share of the width left. Cells are read a row at a time, as the
+// pages are counted and again as they are printed.
+struct TPrintedRows {
+    using TCells = std::array<QString, TPrintedTable::Columns>;
+    TCells Titles;
+    std::array<int, 3> Shares {}; // of the three text columns, in hundredths
+    std::size_t Count = 0;
+    std::size_t LargestNumber = 0; // that the first column may show
+    std::function<TCells(std::size_t row)> Cells;
+};
+
+// The listing that Memo1 and the links hold, one row per line of the file:
+// its number, the line, its address and its data, as the listing splits it.
+// Both must outlive the rows.
+TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links);
+
+// Puts a whole file in the place of another in one step, so that the old
+// one stays whole until then; throws std::filesystem::filesystem_error.
+using TReplaceFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+// Prints a table of rows, a few at each step, under a title and the date:
+// first it counts the pages, so that each can say "page N / M", then it
+// prints those the printer asks for. A PDF file is written under another
+// name and only takes its own once it is whole; a stopped or failed print
+// leaves no file behind, and a printer's job is cancelled.
+class TPrintTask final : public TLongTask {
+    Q_OBJECT
+
+public:
+    // `title` heads each page; `name` says in the progress dialog what prints.
+    TPrintTask(QWidget& window, TLongTaskTiming timing, TPrintedRows rows, std::unique_ptr<QPrinter> printer,
+        const QString& title, const QString& name, TReplaceFile replace);
+    ~TPrintTask() override;
+
+    // Once Ended: the pages the table took, and whether it printed whole.
+    std::size_t Pages() const { return pageStarts_.size(); }
+    bool Printed() const { return stage_ == TStage::Printed; }
+
+protected:
+    TStep Step(TClock::time_point until) override;
+    double Share() const override;
+    QString Label() const override;
+
+private:
+    struct TRow {
+        std::vector<TPrintedTable::TLine> Cells[TPrintedTable::Columns];
+        std::size_t Height = 1;
+    };
+    struct TPlace {
+        std::size_t Entry = 0;
+        std::size_t Line = 0; // printed lines of the entry on earlier pages
+    };
+    void Begin();
+    TRow RowOf(std::size_t entry) const;
+    // Counts the pages, from the current place on, until `until`.
+    bool Paginate(TClock::time_point until);
+    void PrintPage(std::size_t page);
+    void DrawLine(const TPrintedTable::TLine& line, double x, double top);
+    void Finish();
+    void Discard();
+
+    TPrintedRows rows_;
+    std::unique_ptr<QPrinter> printer_;
+    QString title_;
+    QString name_;
+    TReplaceFile replace_;
+    QDateTime when_;
+    QString finalFile_; // the PDF file asked for, written under partFile_ first
+    QString partFile_;
+    QPainter painter_;
+    QFont font_;
+    double letter_ = 0; // a letter's width, in the printer's pixels
+    double lineHeight_ = 0;
+    double ascent_ = 0;
+    QRectF body_; // where the table's rows go on each page
+    int widths_[TPrintedTable::Columns] {}; // in letters
+    std::size_t bodyLines_ = 1;
+    std::size_t entries_ = 0;
+    std::vector<TPlace> pageStarts_;
+    TPlace next_; // where counting the pages goes on
+    // The pages to print, in order, copies included, and how many are done.
+    std::vector<std::size_t> sequence_;
+    std::size_t printedPages_ = 0;
+    enum class TStage {
+        Made, // nothing printed: the painter not begun
+        Counting, // the pages
+        Printing,
+        Printed, // the file in its place
+    };
+    TStage stage_ = TStage::Made;
+};
