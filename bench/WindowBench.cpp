@@ -244,9 +244,7 @@ void MeasureReading(TForm1& form, TMeasure& measured)
     // (the generated addresses repeat, so the last one is found early).
     press(form.Memo1, Qt::Key_Home, Qt::ControlModifier);
     const TMessageBoxes boxes;
-    measured.GoToSeconds = SecondsOf([&] {
-        form.Ask({TRequest::GoTo, {}, {}, {}, {TGoTo::Address, "GGGG"}});
-    });
+    measured.GoToSeconds = SecondsOf([&] { form.Ask({TRequest::GoTo, TGoTo {TGoTo::Address, "GGGG"}}); });
     if (boxes.Shown() != 1)
         std::fprintf(stderr, "the missing address was not told\n");
 }

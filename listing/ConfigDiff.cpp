@@ -46,8 +46,13 @@ struct TAddressHash {
 // The entries that wait for a partner, by address, each address's in the
 // order they came: a list through a pool of slots. Of one address, only
 // one file's entries can wait at a time: one of the other would have paired.
+// A slot holds its entry's bytes, unless they are long: most entries wait
+// only a moment, and their copies go with their slots, not into the bytes
+// the differences keep.
 class TWaiting {
 public:
+    explicit TWaiting(TKeptBytes& kept) : kept_(kept) { }
+
     struct TQueue {
         std::uint32_t First = None;
         std::uint32_t Last = None;
@@ -72,13 +77,14 @@ public:
         return queue != nullptr && queue->Count > 0;
     }
 
+    // Copies the entry's bytes, which need not outlast the call.
     void Add(TSide side, const TConfigEntry& entry)
     {
         const std::uint32_t slot = Take(entry);
         std::uint8_t& seen = seen_[Slot(entry.Address)];
         seen += seen < Saturated ? 1 : 0;
         TQueue& queue =
-            entry.Address.size() < 7 ? ShortQueue(AddressKey(entry.Address)) : long_[entry.Address];
+            entry.Address.size() < 7 ? ShortQueue(AddressKey(entry.Address)) : LongQueue(entry.Address);
         if (queue.Count == 0)
             queue = {slot, slot, side, 0};
         else
@@ -88,15 +94,16 @@ public:
     }
 
     // Takes the first entry of that file waiting with this address, if
-    // any. An address keeps its place in the table once it has waited:
-    // after an occurrence is removed, each later one waits a moment.
+    // any; its views last until the next Add, which may move the slots. An address keeps its place in
+    // the table once it has waited: after an occurrence is removed, each
+    // later one waits a moment.
     bool TakeFirst(TSide side, std::string_view address, TConfigEntry& entry)
     {
         TQueue* queue = Find(address);
         if (queue == nullptr || queue->Count == 0 || queue->Side != side)
             return false;
         const std::uint32_t slot = queue->First;
-        entry = slots_[slot].Entry;
+        entry = slots_[slot].Held();
         queue->First = slots_[slot].Next;
         --queue->Count;
         slots_[slot].Next = free_;
@@ -115,7 +122,7 @@ public:
         const auto gather = [&](const TQueue& queue) {
             std::uint32_t slot = queue.First;
             for (std::uint32_t i = 0; i < queue.Count; ++i, slot = slots_[slot].Next)
-                left.emplace_back(queue.Side, slots_[slot].Entry);
+                left.emplace_back(queue.Side, slots_[slot].Held());
         };
         for (const TShort& item : short_) {
             if (item.Key != 0)
@@ -134,9 +141,22 @@ private:
     static constexpr std::uint32_t None = UINT32_MAX;
     static constexpr int SeenBits = 17;
     static constexpr std::uint8_t Saturated = 255; // no longer counted: may hold some
+    // Bytes of an entry that its slot holds: a usual address and its data.
+    static constexpr std::size_t SlotBytes = 20;
     struct TSlot {
-        TConfigEntry Entry;
+        TConfigEntry Entry; // whose views, of an entry in Bytes, are only its sizes
         std::uint32_t Next = None;
+        bool Inline = false;
+        char Bytes[SlotBytes];
+
+        // The entry, its views valid until the slots next grow.
+        TConfigEntry Held() const
+        {
+            if (!Inline)
+                return Entry;
+            return {
+                {Bytes, Entry.Address.size()}, {Bytes + Entry.Address.size(), Entry.Data.size()}, Entry.Line};
+        }
     };
     // An address shorter than seven bytes is its key, which is never 0
     // (its length is in it): a table of its own, open, without strings.
@@ -195,17 +215,38 @@ private:
         return short_[at].Queue;
     }
 
+    TQueue& LongQueue(std::string_view address)
+    {
+        if (const auto found = long_.find(address); found != long_.end())
+            return found->second;
+        // The key stays as long as the table: a copy of its own.
+        return long_.emplace(kept_.Keep(address), TQueue {}).first->second;
+    }
+
     std::uint32_t Take(const TConfigEntry& entry)
     {
-        if (free_ != None) {
-            const std::uint32_t slot = free_;
+        std::uint32_t slot = free_;
+        if (slot != None) {
             free_ = slots_[slot].Next;
-            slots_[slot] = {entry, None};
-            return slot;
+        } else {
+            slots_.emplace_back();
+            slot = static_cast<std::uint32_t>(slots_.size() - 1);
         }
-        slots_.push_back({entry, None});
-        return static_cast<std::uint32_t>(slots_.size() - 1);
+        TSlot& taken = slots_[slot];
+        taken.Entry = entry;
+        taken.Next = None;
+        taken.Inline = entry.Address.size() + entry.Data.size() <= SlotBytes;
+        if (taken.Inline) {
+            std::memcpy(taken.Bytes, entry.Address.data(), entry.Address.size());
+            std::memcpy(taken.Bytes + entry.Address.size(), entry.Data.data(), entry.Data.size());
+        } else {
+            taken.Entry.Address = kept_.Keep(entry.Address);
+            taken.Entry.Data = kept_.Keep(entry.Data);
+        }
+        return slot;
     }
+
+    TKeptBytes& kept_; // the bytes of long entries and addresses
 
     std::vector<TShort> short_; // a power of two long
     int shortShift_ = 64;
@@ -254,21 +295,98 @@ void AppendShown(std::string& out, std::string_view bytes)
 
 std::string_view TKeptBytes::Keep(std::string_view bytes)
 {
-    constexpr std::size_t Piece = std::size_t {1} << 20;
     if (bytes.empty())
         return {};
-    if (bytes.size() > left_) {
+    char* kept = Take(bytes.size());
+    std::memcpy(kept, bytes.data(), bytes.size());
+    return {kept, bytes.size()};
+}
+
+char* TKeptBytes::Take(std::size_t size)
+{
+    constexpr std::size_t Piece = std::size_t {1} << 20;
+    if (size > left_) {
         // What is left of the last piece stays unused.
-        const std::size_t size = std::max(Piece, bytes.size());
-        pieces_.emplace_back(new char[size]);
+        const std::size_t pieceSize = std::max(Piece, size);
+        pieces_.emplace_back(new char[pieceSize]);
         free_ = pieces_.back().get();
-        left_ = size;
+        left_ = pieceSize;
     }
-    std::memcpy(free_, bytes.data(), bytes.size());
-    const std::string_view kept(free_, bytes.size());
-    free_ += bytes.size();
-    left_ -= bytes.size();
-    return kept;
+    char* taken = free_;
+    free_ += size;
+    left_ -= size;
+    return taken;
+}
+
+namespace {
+constexpr std::size_t SizeBytes(std::size_t size)
+{
+    std::size_t bytes = 1;
+    for (; size >= 0x80; size >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+char* PutSize(char* at, std::size_t size)
+{
+    for (; size >= 0x80; size >>= 7)
+        *at++ = static_cast<char>(0x80 | (size & 0x7F));
+    *at++ = static_cast<char>(size);
+    return at;
+}
+
+std::size_t GetSize(const char*& at)
+{
+    std::size_t size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        size |= std::size_t {byte & 0x7Fu} << shift;
+        if (byte < 0x80)
+            return size;
+    }
+}
+
+// The next part of a record: its size, then its bytes.
+std::string_view GetPart(const char*& at)
+{
+    const std::size_t size = GetSize(at);
+    const std::string_view part(at, size);
+    at += size;
+    return part;
+}
+} // namespace
+
+void TConfigDifferences::Add(TKeptBytes& kept, const TConfigDifference& difference)
+{
+    const std::string_view parts[] {difference.Address, difference.OldData, difference.NewData};
+    std::size_t size = 1;
+    for (const std::string_view part : parts)
+        size += SizeBytes(part.size()) + part.size();
+    char* record = kept.Take(size);
+    char* at = record;
+    *at++ = static_cast<char>(difference.Kind);
+    for (const std::string_view part : parts) {
+        at = PutSize(at, part.size());
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    stored_.push_back({record, difference.OldLine, difference.NewLine});
+}
+
+std::string_view TConfigDifferences::AddressOf(const TStored& stored)
+{
+    const char* at = stored.Record + 1;
+    return GetPart(at);
+}
+
+TConfigDifference TConfigDifferences::Read(const TStored& stored)
+{
+    const char* at = stored.Record + 1;
+    const std::string_view address = GetPart(at);
+    const std::string_view oldData = GetPart(at);
+    const std::string_view newData = GetPart(at);
+    return {KindOf(stored), address, oldData, newData, stored.OldLine, stored.NewLine};
 }
 
 namespace {
@@ -300,27 +418,15 @@ TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryR
         untilAsked = AskEvery;
         return more();
     };
-    const auto keep = [&kept](std::string_view bytes) { return kept.Keep(bytes); };
     TConfigDifferences differences;
-    // An entry that waited is kept already.
-    enum TWaited { Neither, OldWaited, NewWaited };
-    const auto pair = [&](const TConfigEntry& before, const TConfigEntry& after, TWaited waited) {
-        if (Same(before.Data, after.Data))
-            return;
-        differences.push_back({TConfigDifference::Changed,
-            waited == OldWaited       ? before.Address
-                : waited == NewWaited ? after.Address
-                                      : keep(before.Address),
-            waited == OldWaited ? before.Data : keep(before.Data),
-            waited == NewWaited ? after.Data : keep(after.Data), before.Line, after.Line,
-            AddressKey(before.Address)});
+    const auto pair = [&](const TConfigEntry& before, const TConfigEntry& after) {
+        if (!Same(before.Data, after.Data))
+            differences.Add(kept,
+                {TConfigDifference::Changed, before.Address, before.Data, after.Data, before.Line,
+                    after.Line});
     };
-    TWaiting waiting;
-    const auto wait = [&](TSide side, TConfigEntry entry) {
-        entry.Address = keep(entry.Address);
-        entry.Data = keep(entry.Data);
-        waiting.Add(side, entry);
-    };
+    TWaiting waiting(kept);
+    const auto wait = [&](TSide side, const TConfigEntry& entry) { waiting.Add(side, entry); };
     TConfigEntry before {};
     TConfigEntry after {};
     TConfigEntry partner {};
@@ -333,15 +439,15 @@ TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryR
         // entries are the same address's next occurrences, unless an
         // earlier one of that address waits.
         if (Same(before.Address, after.Address) && !waiting.Has(before.Address)) {
-            pair(before, after, Neither);
+            pair(before, after);
             oldMore = oldEntries.NextEntry(before);
             newMore = newEntries.NextEntry(after);
         } else if (waiting.TakeFirst(Old, after.Address, partner)) {
             // The new file is behind: it catches up one entry at a time.
-            pair(partner, after, OldWaited);
+            pair(partner, after);
             newMore = newEntries.NextEntry(after);
         } else if (waiting.TakeFirst(New, before.Address, partner)) {
-            pair(before, partner, NewWaited);
+            pair(before, partner);
             oldMore = oldEntries.NextEntry(before);
         } else {
             // An entry of each that the other has not had: both wait.
@@ -355,7 +461,7 @@ TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryR
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(New, before.Address, partner))
-            pair(before, partner, NewWaited);
+            pair(before, partner);
         else
             wait(Old, before);
     }
@@ -363,19 +469,31 @@ TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryR
         if (!goOn())
             return differences;
         if (waiting.TakeFirst(Old, after.Address, partner))
-            pair(partner, after, OldWaited);
+            pair(partner, after);
         else
             wait(New, after);
     }
     waiting.ForEachLeft([&](TSide side, const TConfigEntry& entry) {
         if (side == Old)
-            differences.push_back({TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0,
-                AddressKey(entry.Address)});
+            differences.Add(kept, {TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0});
         else
-            differences.push_back({TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line,
-                AddressKey(entry.Address)});
+            differences.Add(kept, {TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line});
     });
     return differences;
+}
+} // namespace
+
+namespace {
+// Byte order, as std::string_view compares, without a call for the few
+// bytes of an address.
+int CompareBytes(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 } // namespace
 
@@ -385,17 +503,21 @@ void OrderByAddress(TConfigDifferences& differences)
     // first occurrences in both files, in the order of either; those left
     // without a partner come after them, all from the same file, since two
     // from both would have paired. Each has its own place in that order.
-    std::sort(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
-        if (a.AddressKey != b.AddressKey)
-            return a.AddressKey < b.AddressKey;
-        if ((a.AddressKey & 0xFF) == 7 && a.Address != b.Address)
-            return a.Address < b.Address;
-        const bool aPaired = a.Kind == TConfigDifference::Changed;
-        const bool bPaired = b.Kind == TConfigDifference::Changed;
+    std::deque<TConfigDifferences::TStored>& stored = differences.Stored();
+    using TStored = TConfigDifferences::TStored;
+    std::sort(stored.begin(), stored.end(), [](const TStored& a, const TStored& b) {
+        const int addresses =
+            CompareBytes(TConfigDifferences::AddressOf(a), TConfigDifferences::AddressOf(b));
+        if (addresses != 0)
+            return addresses < 0;
+        const TConfigDifference::TKind aKind = TConfigDifferences::KindOf(a);
+        const TConfigDifference::TKind bKind = TConfigDifferences::KindOf(b);
+        const bool aPaired = aKind == TConfigDifference::Changed;
+        const bool bPaired = bKind == TConfigDifference::Changed;
         if (aPaired != bPaired)
             return aPaired;
-        return (a.Kind == TConfigDifference::Added ? a.NewLine : a.OldLine) <
-            (b.Kind == TConfigDifference::Added ? b.NewLine : b.OldLine);
+        return (aKind == TConfigDifference::Added ? a.NewLine : a.OldLine) <
+            (bKind == TConfigDifference::Added ? b.NewLine : b.OldLine);
     });
 }
 
@@ -405,12 +527,14 @@ std::size_t OrderByNewLine(TConfigDifferences& differences)
     // stay as they are, and only the others are sorted, then merged in.
     // Each moves from the front of one deque to the back of another, which
     // frees what it leaves: never two copies of them all.
-    TConfigDifferences inOrder;
-    TConfigDifferences late;
-    TConfigDifferences removed;
-    for (std::size_t last = 0; !differences.empty(); differences.pop_front()) {
-        const TConfigDifference& difference = differences.front();
-        if (difference.Kind == TConfigDifference::Removed) {
+    using TStored = TConfigDifferences::TStored;
+    std::deque<TStored>& all = differences.Stored();
+    std::deque<TStored> inOrder;
+    std::deque<TStored> late;
+    std::deque<TStored> removed;
+    for (std::size_t last = 0; !all.empty(); all.pop_front()) {
+        const TStored& difference = all.front();
+        if (TConfigDifferences::KindOf(difference) == TConfigDifference::Removed) {
             removed.push_back(difference);
         } else if (difference.NewLine > last) {
             last = difference.NewLine;
@@ -423,15 +547,15 @@ std::size_t OrderByNewLine(TConfigDifferences& differences)
     std::sort(
         removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a.OldLine < b.OldLine; });
     while (!inOrder.empty() || !late.empty()) {
-        TConfigDifferences& next =
+        std::deque<TStored>& next =
             late.empty() || (!inOrder.empty() && inOrder.front().NewLine < late.front().NewLine) ? inOrder
                                                                                                  : late;
-        differences.push_back(next.front());
+        all.push_back(next.front());
         next.pop_front();
     }
-    const std::size_t placed = differences.size();
+    const std::size_t placed = all.size();
     for (; !removed.empty(); removed.pop_front())
-        differences.push_back(removed.front());
+        all.push_back(removed.front());
     return placed;
 }
 
@@ -453,29 +577,39 @@ TConfigComparison::TConfigComparison(TByteSource& oldSource, TByteSource& newSou
         OrderByAddress(differences_);
 }
 
-const TConfigDifference* TConfigComparison::At(std::size_t newLine) const
+std::optional<TConfigDifference> TConfigComparison::At(std::size_t newLine) const
 {
-    const auto placed = differences_.begin() + static_cast<std::ptrdiff_t>(placed_);
-    const auto found = std::lower_bound(differences_.begin(), placed, newLine,
-        [](const TConfigDifference& difference, std::size_t line) { return difference.NewLine < line; });
-    return found != placed && found->NewLine == newLine ? &*found : nullptr;
+    const std::deque<TConfigDifferences::TStored>& stored = differences_.Stored();
+    const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
+    const auto found = std::lower_bound(
+        stored.begin(), placed, newLine, [](const TConfigDifferences::TStored& difference, std::size_t line) {
+            return difference.NewLine < line;
+        });
+    if (found == placed || found->NewLine != newLine)
+        return std::nullopt;
+    return TConfigDifferences::Read(*found);
 }
 
 std::optional<std::size_t> TConfigComparison::Next(std::size_t newLine, bool down) const
 {
-    const auto placed = differences_.begin() + static_cast<std::ptrdiff_t>(placed_);
+    const std::deque<TConfigDifferences::TStored>& stored = differences_.Stored();
+    const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     if (down) {
-        const auto after = std::upper_bound(differences_.begin(), placed, newLine,
-            [](std::size_t line, const TConfigDifference& difference) { return line < difference.NewLine; });
+        const auto after = std::upper_bound(stored.begin(), placed, newLine,
+            [](std::size_t line, const TConfigDifferences::TStored& difference) {
+                return line < difference.NewLine;
+            });
         if (after == placed)
             return std::nullopt;
-        return static_cast<std::size_t>(after - differences_.begin());
+        return static_cast<std::size_t>(after - stored.begin());
     }
-    const auto at = std::lower_bound(differences_.begin(), placed, newLine,
-        [](const TConfigDifference& difference, std::size_t line) { return difference.NewLine < line; });
-    if (at == differences_.begin())
+    const auto at = std::lower_bound(
+        stored.begin(), placed, newLine, [](const TConfigDifferences::TStored& difference, std::size_t line) {
+            return difference.NewLine < line;
+        });
+    if (at == stored.begin())
         return std::nullopt;
-    return static_cast<std::size_t>(at - differences_.begin()) - 1;
+    return static_cast<std::size_t>(at - stored.begin()) - 1;
 }
 
 void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)

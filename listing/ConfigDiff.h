@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,32 +20,93 @@
 // One difference between two files' entries. The k-th occurrence of an
 // address in one file is paired with its k-th occurrence in the other: a
 // pair is the same or changed; an occurrence without a partner is only in
-// the old file (removed) or only in the new one (added).
+// the old file (removed) or only in the new one (added). Views into the
+// bytes that the differences keep.
 struct TConfigDifference {
-    enum TKind { Changed, Removed, Added };
+    enum TKind : std::uint8_t { Changed, Removed, Added };
     TKind Kind;
     std::string_view Address;
     std::string_view OldData; // empty when added
     std::string_view NewData; // empty when removed
     std::size_t OldLine; // 0 when added
     std::size_t NewLine; // 0 when removed
-    // What orders the address before others without reading it: its first
-    // seven bytes and its length up to seven.
-    std::uint64_t AddressKey = 0;
 };
-
-// Differences as they are gathered: in pieces, never moved as they grow.
-using TConfigDifferences = std::deque<TConfigDifference>;
 
 // Copies of bytes whose text goes, in pieces that never move.
 class TKeptBytes {
 public:
     std::string_view Keep(std::string_view bytes);
+    // Room for `size` bytes, which the caller fills.
+    char* Take(std::size_t size);
 
 private:
     std::vector<std::unique_ptr<char[]>> pieces_;
     char* free_ = nullptr;
     std::size_t left_ = 0;
+};
+
+// Differences as they are gathered, in pieces that never move as they grow.
+// A comparison of two versions of a huge file may find millions, so each is
+// kept in 24 bytes, its two lines and where its kind, sizes and bytes are
+// (in a TKeptBytes that outlives it), and is read as a TConfigDifference.
+class TConfigDifferences {
+public:
+    struct TStored {
+        // The kind, then the address, the old data and the new data, each
+        // its size seven bits a byte, then its bytes.
+        const char* Record;
+        std::size_t OldLine;
+        std::size_t NewLine;
+    };
+
+    class TIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TConfigDifference;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TConfigDifference;
+
+        TIterator() = default;
+        TIterator(const TConfigDifferences& owner, std::size_t at) : owner_(&owner), at_(at) { }
+        TConfigDifference operator*() const { return (*owner_)[at_]; }
+        TIterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        TIterator operator++(int)
+        {
+            TIterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const TIterator& other) const { return at_ == other.at_; }
+
+    private:
+        const TConfigDifferences* owner_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
+    std::size_t size() const { return stored_.size(); }
+    bool empty() const { return stored_.empty(); }
+    TConfigDifference operator[](std::size_t index) const { return Read(stored_[index]); }
+    TIterator begin() const { return {*this, 0}; }
+    TIterator end() const { return {*this, stored_.size()}; }
+
+    // Keeps a difference's bytes in `kept` and adds it at the end.
+    void Add(TKeptBytes& kept, const TConfigDifference& difference);
+    static TConfigDifference Read(const TStored& stored);
+    static std::string_view AddressOf(const TStored& stored);
+    static TConfigDifference::TKind KindOf(const TStored& stored)
+    {
+        return static_cast<TConfigDifference::TKind>(stored.Record[0]);
+    }
+    std::deque<TStored>& Stored() { return stored_; }
+    const std::deque<TStored>& Stored() const { return stored_; }
+
+private:
+    std::deque<TStored> stored_;
 };
 
 // Puts differences in --diff's order: by address (byte order), then by
@@ -93,7 +155,7 @@ public:
     // difference after (`down`) or before a line of the new file, none past
     // the last or the first.
     std::size_t Placed() const { return placed_; }
-    const TConfigDifference* At(std::size_t newLine) const;
+    std::optional<TConfigDifference> At(std::size_t newLine) const;
     std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
 
 private:

@@ -327,10 +327,10 @@ TEST(ConfigDiff, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
     EXPECT_EQ(order, (std::vector<std::string> {"B2/1", "E4/0", "F6/0", "D0/3", "Z0/4"}));
     EXPECT_EQ(comparison.Placed(), 3U);
 
-    ASSERT_NE(comparison.At(4), nullptr);
+    ASSERT_TRUE(comparison.At(4).has_value());
     EXPECT_EQ(comparison.At(4)->Address, "E");
-    EXPECT_EQ(comparison.At(3), nullptr);
-    EXPECT_EQ(comparison.At(1), nullptr);
+    EXPECT_FALSE(comparison.At(3).has_value());
+    EXPECT_FALSE(comparison.At(1).has_value());
     const struct {
         std::size_t Line;
         bool Down;

@@ -7,6 +7,7 @@
 // answered here.
 #include "boxes/Memo.h"
 #include "form/Unit1.h"
+#include "platform/AnsiCodec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -190,4 +192,16 @@ inline QByteArray BoxText(TMemo* memo)
 {
     const std::string text = memo->Utf8Text();
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A list as its box shows it: each entry through the code page, then a
+// line break.
+inline std::string ShownList(const std::vector<std::string>& list)
+{
+    std::string text;
+    for (const auto& entry : list) {
+        TAnsiCodec::Instance().AppendUtf8(text, entry);
+        text.push_back('\n');
+    }
+    return text;
 }

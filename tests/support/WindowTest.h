@@ -123,3 +123,13 @@ public:
 private:
     static bool Show(TForm1& form) { return ShowAndWait(form) && Activate(form); }
 };
+
+// What the three boxes hold, as UTF-8; a failure names the first box that
+// differs.
+inline void ExpectBoxes(
+    TForm1& form, const std::string& raw, const std::string& addresses, const std::string& data)
+{
+    QCOMPARE(BoxText(form.Memo1), QByteArray::fromStdString(raw));
+    QCOMPARE(BoxText(form.Memo2), QByteArray::fromStdString(addresses));
+    QCOMPARE(BoxText(form.Memo3), QByteArray::fromStdString(data));
+}

@@ -2,6 +2,7 @@
 // the comparison's window and its table, the marks in the boxes, F8 and
 // Shift+F8, a chosen row, both files followed, a typed box, printing the
 // table, and a reference that cannot be read or whose reading is stopped.
+#include "boxes/DifferenceMarks.h"
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"
 #include "dialogs/FindDialog.h"
@@ -31,12 +32,18 @@
 #include <vector>
 
 using namespace std::string_literals;
-using TMarks = std::vector<std::pair<std::size_t, TMemo::TDifference>>;
+using TMarks = std::vector<std::pair<std::size_t, TDifferenceMarks::TDifference>>;
 Q_DECLARE_METATYPE(TMarks)
 
 namespace {
-constexpr auto Changed = TMemo::TDifference::Changed;
-constexpr auto Added = TMemo::TDifference::Added;
+constexpr auto Changed = TDifferenceMarks::TDifference::Changed;
+constexpr auto Added = TDifferenceMarks::TDifference::Added;
+
+// The comparison's marks in a box, which every box has.
+TMarks MarkedIn(const TMemo* box)
+{
+    return TDifferenceMarks::Of(*box)->Marked();
+}
 
 // The reference, and the shown file against it: line 2 changed, line 4 added
 // (line 3, blank, is no entry), 0004 removed, 0003 moved but the same.
@@ -145,9 +152,9 @@ private slots:
             QVERIFY(!window->frameGeometry().intersects(kit_.Form->frameGeometry()));
         // Rows of Memo1 are lines; of Memo2 and Memo3, entries (the blank
         // line is none). Changed and added are marked apart.
-        QCOMPARE(kit_.Form->Memo1->MarkedDifferences(), (TMarks {{1, Changed}, {3, Added}}));
-        QCOMPARE(kit_.Form->Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
-        QCOMPARE(kit_.Form->Memo3->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(kit_.Form->Memo1), (TMarks {{1, Changed}, {3, Added}}));
+        QCOMPARE(MarkedIn(kit_.Form->Memo2), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(kit_.Form->Memo3), (TMarks {{1, Changed}, {2, Added}}));
     }
 
     void TitleCountsTheDifferences_data()
@@ -255,12 +262,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Window()->windowTitle(),
             QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
         QVERIFY(WaitUntilIdle(form));
-        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{3, Changed}}));
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{3, Changed}}));
         // The shown file changes: loaded and compared again.
         kit_.Write("shown.cfg", "0001 A\r\n0002 X\r\n0005 E\r\n0003 Q\r\n0006 F\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(Window()->windowTitle(),
             QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Memo2->MarkedDifferences(), (TMarks {{4, Added}}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(MarkedIn(form.Memo2), (TMarks {{4, Added}}), 20000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(TableRows(*Window()),
             (QList<QStringList> {
@@ -274,13 +281,13 @@ private slots:
         CaretToRow(form.Memo3, 0);
         QTest::keyClicks(form.Memo3, "typed");
         QVERIFY(WaitUntilIdle(form));
-        QCOMPARE(form.Memo3->MarkedDifferences(), TMarks {});
-        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(form.Memo3), TMarks {});
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{1, Changed}, {2, Added}}));
         // F8 in the typed box moves Memo1's caret, which still knows its lines.
         QVERIFY(Press(form.Memo3, Qt::Key_F8));
         QCOMPARE(form.Memo1->CaretRow(), std::size_t {1});
         QVERIFY(Press(form.Memo3, Qt::Key_F5));
-        QCOMPARE(form.Memo3->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(form.Memo3), (TMarks {{1, Changed}, {2, Added}}));
     }
 
     void AnotherFileIsComparedWithTheSameReferenceUntilTheWindowCloses()
@@ -292,14 +299,14 @@ private slots:
             Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"));
         QCOMPARE(TableRows(*Window()),
             (QList<QStringList> {{QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")}}));
-        QVERIFY(form.Memo2->MarkedDifferences().empty());
+        QVERIFY(MarkedIn(form.Memo2).empty());
         QVERIFY(Load(form, shown_));
-        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{1, Changed}, {2, Added}}));
         // Closing it ends the comparison and its marks.
         Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(Window() == nullptr);
-        QCOMPARE(form.Memo2->MarkedDifferences(), TMarks {});
+        QCOMPARE(MarkedIn(form.Memo2), TMarks {});
         QVERIFY(Press(form.Memo2, Qt::Key_F8));
         QCOMPARE(form.Memo2->CaretRow(), std::size_t {0});
         QVERIFY(Load(form, kit_.Write("other.cfg", "0009 Z\r\n")));
@@ -318,7 +325,7 @@ private slots:
         QVERIFY(Window() != nullptr);
         QCOMPARE(
             Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
-        QCOMPARE(form.Memo2->MarkedDifferences(), (TMarks {{1, Changed}, {2, Added}}));
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{1, Changed}, {2, Added}}));
     }
 
     void UnreadableReferenceIsSaidAndNothingIsCompared_data()
@@ -347,7 +354,7 @@ private slots:
         QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(name));
         QVERIFY(Window() == nullptr);
-        QCOMPARE(kit_.Form->Memo2->MarkedDifferences(), TMarks {});
+        QCOMPARE(MarkedIn(kit_.Form->Memo2), TMarks {});
     }
 
     // A reference whose reading fails part of the way through: what was
@@ -371,7 +378,7 @@ private slots:
         QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(reference));
         QVERIFY(Window() == nullptr);
-        QCOMPARE(form.Memo2->MarkedDifferences(), TMarks {});
+        QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
 
     // A reference that never ends: only a stop that works ends its reading.

@@ -209,7 +209,7 @@ private slots:
         case TEffect::FindNext:
         case TEffect::FindPrevious:
             QCOMPARE(
-                Form().Ask({TRequest::Find, {}, {}, {QStringLiteral("AB0"), true, true}}), TDecision::Run);
+                Form().Ask({TRequest::Find, TSearch {QStringLiteral("AB0"), true, true}}), TDecision::Run);
             QVERIFY(WaitUntilIdle(Form()));
             break;
         case TEffect::NextDifference:

@@ -56,14 +56,6 @@ constexpr long MarkAlpha = 120;
 
 // A comparison's marks: a changed row underlined thickly, an added row in
 // a box, both in colours apart from the link's amber.
-constexpr int ChangedIndicator = QsciScintillaBase::INDIC_CONTAINER + 1;
-constexpr int AddedIndicator = QsciScintillaBase::INDIC_CONTAINER + 2;
-constexpr long ChangedColour = 0xB04000; // blue
-constexpr long AddedColour = 0x208020; // green
-
-// A search goes through the box in pieces of this size, so that a long one
-// can show its progress and be stopped.
-constexpr std::intptr_t SearchPiece = 4 * 1024 * 1024;
 
 // An event tells assistive tools of at most this many characters of text;
 // they read the rest from the box. A whole large box would make a message
@@ -107,20 +99,13 @@ TMemo::TMemo(QWidget* parent)
     SendScintilla(SCI_INDICSETALPHA, MarkIndicator, MarkAlpha);
     SendScintilla(SCI_INDICSETOUTLINEALPHA, MarkIndicator, MarkAlpha);
     SendScintilla(SCI_INDICSETUNDER, MarkIndicator, true);
-    SendScintilla(SCI_INDICSETSTYLE, ChangedIndicator, INDIC_COMPOSITIONTHICK);
-    SendScintilla(SCI_INDICSETFORE, ChangedIndicator, ChangedColour);
-    SendScintilla(SCI_INDICSETSTYLE, AddedIndicator, INDIC_STRAIGHTBOX);
-    SendScintilla(SCI_INDICSETFORE, AddedIndicator, AddedColour);
-    SendScintilla(SCI_INDICSETALPHA, AddedIndicator, 40);
-    SendScintilla(SCI_INDICSETOUTLINEALPHA, AddedIndicator, 255);
-    SendScintilla(SCI_INDICSETUNDER, AddedIndicator, true);
     // Whatever else moves the caret (a selection made by the program, an
     // edit) is seen when the editor next updates.
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         Guarded([this] {
             NoteCaret();
             TellCaret();
-            UpdateDifferences();
+            emit RowsShownChanged();
         });
     });
     // Typing may make a line wide enough to wrap.
@@ -265,7 +250,7 @@ void TMemo::resizeEvent(QResizeEvent* event)
     Guarded([&] {
         QsciScintilla::resizeEvent(event);
         UpdateWrap();
-        UpdateDifferences();
+        emit RowsShownChanged();
     });
 }
 
@@ -329,7 +314,7 @@ void TMemo::ClearAll()
     // The mark went with the text, and the caret's move to the start is the
     // program's: no link follows it.
     markStart_ = markEnd_ = 0;
-    differences_.clear();
+    emit Cleared();
     caret_ = 0;
     UpdateWrap();
 }
@@ -486,7 +471,7 @@ void TMemo::SetZoom(int points)
     if (points == zoom_)
         return;
     // More or fewer rows come on the screen.
-    const auto after = qScopeGuard([this] { UpdateDifferences(); });
+    const auto after = qScopeGuard([this] { emit RowsShownChanged(); });
     zoom_ = points;
     Call(SCI_SETZOOM, static_cast<std::uintptr_t>(points));
     UpdateWrap();
@@ -609,70 +594,43 @@ void TMemo::ClearMark()
     MarkRows(0, 0);
 }
 
-void TMemo::ShowDifferences(TDifferenceAt differenceAt)
+std::pair<std::size_t, std::size_t> TMemo::RowsShown() const
 {
-    differenceAt_ = std::move(differenceAt);
-    UpdateDifferences();
+    const std::size_t rows = RowCount();
+    const auto firstVisible = static_cast<std::size_t>(Call(SCI_GETFIRSTVISIBLELINE));
+    const auto first = static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible));
+    const auto last = std::min(
+        rows, static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible + RowsOnScreen() + 1)) + 1);
+    return {first, std::max(first, last)};
 }
 
-void TMemo::UpdateDifferences()
+std::size_t TMemo::RowEnd(std::size_t row) const
 {
-    if (!differenceAt_ && differences_.empty())
-        return;
-    std::vector<std::pair<std::size_t, TDifference>> shown;
-    if (differenceAt_) {
-        const std::size_t rows = RowCount();
-        const auto firstVisible = static_cast<std::size_t>(Call(SCI_GETFIRSTVISIBLELINE));
-        const auto first = static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible));
-        const auto last = std::min(rows,
-            static_cast<std::size_t>(Call(SCI_DOCLINEFROMVISIBLE, firstVisible + RowsOnScreen() + 1)) + 1);
-        for (std::size_t row = first; row < last; ++row) {
-            if (const TDifference kind = differenceAt_(row); kind != TDifference::None)
-                shown.emplace_back(row, kind);
-        }
-    }
-    if (shown == differences_)
-        return;
-    // Over the whole text, which only ever holds a screen's marks: an edit
-    // may have moved the old ones.
-    const std::intptr_t length = Call(SCI_GETLENGTH);
-    for (const int indicator : {ChangedIndicator, AddedIndicator}) {
-        Call(SCI_SETINDICATORCURRENT, static_cast<std::uintptr_t>(indicator));
-        Call(SCI_INDICATORCLEARRANGE, 0, length);
-    }
-    for (const auto& [row, kind] : shown) {
-        Call(SCI_SETINDICATORCURRENT, kind == TDifference::Changed ? ChangedIndicator : AddedIndicator);
-        const std::intptr_t start = Call(SCI_POSITIONFROMLINE, row);
-        const std::intptr_t end = Call(SCI_GETLINEENDPOSITION, row);
-        // An empty row is marked by its line break.
-        const std::intptr_t until = end > start ? end : std::min(end + 1, length);
-        if (until > start)
-            Call(SCI_INDICATORFILLRANGE, static_cast<std::uintptr_t>(start), until - start);
-    }
-    differences_ = std::move(shown);
+    return static_cast<std::size_t>(Call(SCI_GETLINEENDPOSITION, row));
 }
 
-std::vector<std::pair<std::size_t, TMemo::TDifference>> TMemo::MarkedDifferences() const
+void TMemo::FillIndicator(int indicator, std::size_t start, std::size_t end, bool fill)
 {
-    // From the editor's own record of the marks.
-    std::vector<std::pair<std::size_t, TDifference>> marked;
+    Call(SCI_SETINDICATORCURRENT, static_cast<std::uintptr_t>(indicator));
+    Call(fill ? SCI_INDICATORFILLRANGE : SCI_INDICATORCLEARRANGE, start,
+        static_cast<std::intptr_t>(end - start));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TMemo::IndicatorRows(int indicator) const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
     const std::intptr_t length = Call(SCI_GETLENGTH);
-    for (const auto& [indicator, kind] : {std::pair {ChangedIndicator, TDifference::Changed},
-             std::pair {AddedIndicator, TDifference::Added}}) {
-        std::intptr_t at = 0;
-        while (at < length) {
-            const std::intptr_t next =
-                std::max(Call(SCI_INDICATOREND, static_cast<std::uintptr_t>(indicator), at), at + 1);
-            if (Call(SCI_INDICATORVALUEAT, static_cast<std::uintptr_t>(indicator), at) != 0) {
-                const auto last = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, next - 1));
-                for (auto row = static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, at)); row <= last; ++row)
-                    marked.emplace_back(row, kind);
-            }
-            at = next;
-        }
+    std::intptr_t at = 0;
+    while (at < length) {
+        const std::intptr_t next =
+            std::max(Call(SCI_INDICATOREND, static_cast<std::uintptr_t>(indicator), at), at + 1);
+        if (Call(SCI_INDICATORVALUEAT, static_cast<std::uintptr_t>(indicator), at) != 0)
+            rows.emplace_back(
+                static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(at))),
+                static_cast<std::size_t>(Call(SCI_LINEFROMPOSITION, static_cast<std::uintptr_t>(next - 1))));
+        at = next;
     }
-    std::sort(marked.begin(), marked.end());
-    return marked;
+    return rows;
 }
 
 void TMemo::ShowRows(std::size_t first, std::size_t count, bool partly)
@@ -805,92 +763,26 @@ std::intptr_t TMemo::CharacterStart(std::intptr_t position) const
     return Call(SCI_POSITIONBEFORE, static_cast<std::uintptr_t>(position + 1));
 }
 
-namespace {
-// The UTF-8 bytes that UTF-16 text takes.
-std::size_t Utf8Length(QStringView text)
+std::size_t TMemo::Length() const
 {
-    std::size_t bytes = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char16_t unit = text[at].unicode();
-        if (QChar::isHighSurrogate(unit) && at + 1 < text.size() &&
-            QChar::isLowSurrogate(text[at + 1].unicode())) {
-            bytes += 4;
-            ++at;
-        } else {
-            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-        }
-    }
-    return bytes;
-}
-} // namespace
-
-TMemo::TSearch TMemo::StartSearch(const QString& text, bool matchCase, bool down) const
-{
-    TSearch search;
-    search.Text = text;
-    search.MatchCase = matchCase;
-    search.Down = down;
-    search.From = down ? Call(SCI_GETSELECTIONEND) : Call(SCI_GETSELECTIONSTART);
-    search.Next = search.From;
-    search.Ended = text.isEmpty();
-    return search;
+    return static_cast<std::size_t>(Call(SCI_GETLENGTH));
 }
 
-void TMemo::SearchOn(TSearch& search, const std::function<bool()>& more) const
+std::size_t TMemo::SelectionStart() const
 {
-    const Qt::CaseSensitivity sensitivity = search.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString& text = search.Text;
-    // Nothing may change the box during a search, but should it have, the
-    // search goes on within the text the box holds now.
-    const std::intptr_t length = Call(SCI_GETLENGTH);
-    const std::intptr_t from = std::min(search.From, length);
-    search.Next = std::min(search.Next, length);
-    // Pieces overlap by more than the bytes of any match: a character takes
-    // at most four of them for each UTF-16 unit of the text.
-    const auto overlap = static_cast<std::intptr_t>(4 * text.size());
-    // The editor (Scintilla 3.x in QScintilla 2.13) folds the case of ASCII
-    // letters only; Qt folds all of them, so the search is made in the piece
-    // as UTF-16.
-    const auto searchIn = [&](std::intptr_t start, std::intptr_t end) -> std::optional<TFound> {
-        const auto* bytes = reinterpret_cast<const char*>(
-            Call(SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(start), end - start));
-        const QString piece = QString::fromUtf8(bytes, end - start);
-        const qsizetype at =
-            search.Down ? piece.indexOf(text, 0, sensitivity) : piece.lastIndexOf(text, -1, sensitivity);
-        if (at < 0)
-            return std::nullopt;
-        const std::size_t first = static_cast<std::size_t>(start) + Utf8Length(QStringView(piece).left(at));
-        return TFound {first, first + Utf8Length(QStringView(piece).mid(at, text.size()))};
-    };
-    while (!search.Ended) {
-        std::intptr_t next = 0;
-        if (search.Down) {
-            const std::intptr_t start = search.Next;
-            next = CharacterStart(std::min(length, start + SearchPiece));
-            if (start < length)
-                search.Found = searchIn(start, CharacterStart(std::min(length, next + overlap)));
-            search.Ended = search.Found || next <= start;
-        } else {
-            const std::intptr_t end = search.Next;
-            next = CharacterStart(std::max<std::intptr_t>(0, end - SearchPiece));
-            if (end > 0)
-                search.Found = searchIn(next, CharacterStart(std::min(from, end + overlap)));
-            search.Ended = search.Found || next >= end;
-        }
-        search.Next = next;
-        if (!search.Ended && !more())
-            return;
-    }
+    return static_cast<std::size_t>(Call(SCI_GETSELECTIONSTART));
 }
 
-double TMemo::SearchShare(const TSearch& search) const
+std::size_t TMemo::SelectionEnd() const
 {
-    const auto length = static_cast<double>(Call(SCI_GETLENGTH));
-    const auto from = static_cast<double>(search.From);
-    const auto next = static_cast<double>(search.Next);
-    if (search.Down)
-        return length > from ? std::clamp((next - from) / (length - from), 0.0, 1.0) : 1.0;
-    return from > 0 ? std::clamp((from - next) / from, 0.0, 1.0) : 1.0;
+    return static_cast<std::size_t>(Call(SCI_GETSELECTIONEND));
+}
+
+std::string_view TMemo::Range(std::size_t start, std::size_t end) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(
+        Call(SCI_GETRANGEPOINTER, start, static_cast<std::intptr_t>(end - start)));
+    return {bytes, end - start};
 }
 
 void TMemo::Select(const TFound& found)

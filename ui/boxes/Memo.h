@@ -86,19 +86,15 @@ public:
     // place of the rows marked before; rows past the text mark nothing.
     void MarkRows(std::size_t first, std::size_t count);
     void ClearMark();
-    // What a row shows in a comparison with a reference file.
-    enum class TDifference : std::uint8_t { None, Changed, Added };
-    using TDifferenceAt = std::function<TDifference(std::size_t row)>;
-    // Marks the rows that differ, with a mark of their own beside the
-    // link's: a changed row underlined, an added one in a box, so that the
-    // two tell apart without their colours. Only the rows on the screen are
-    // marked, as they come into view: a comparison may hold millions.
-    // `differenceAt` is asked about them; an empty one marks nothing.
-    void ShowDifferences(TDifferenceAt differenceAt);
-    // Looks again at the rows on the screen, after what they show changed.
-    void UpdateDifferences();
-    // The rows marked as differences, in order, for checks.
-    std::vector<std::pair<std::size_t, TDifference>> MarkedDifferences() const;
+    // The rows [first, last) on the screen.
+    std::pair<std::size_t, std::size_t> RowsShown() const;
+    // Where a row ends, before its line break.
+    std::size_t RowEnd(std::size_t row) const;
+    // Sets or clears an indicator of the editor's over [start, end), such as
+    // a mark of another's (TDifferenceMarks), and the rows where one is set,
+    // as ranges [first, last].
+    void FillIndicator(int indicator, std::size_t start, std::size_t end, bool fill);
+    std::vector<std::pair<std::size_t, std::size_t>> IndicatorRows(int indicator) const;
     // Scrolls just enough to show the rows, their first one if they do
     // not all fit; if told, only when some of them are on the screen.
     void ShowRows(std::size_t first, std::size_t count, bool partly = false);
@@ -113,28 +109,18 @@ public:
     // The whole text as UTF-8, valid until the box next changes.
     std::string_view Text() const;
 
+    // The text's length in bytes of UTF-8, and where the selection is.
+    std::size_t Length() const;
+    std::size_t SelectionStart() const;
+    std::size_t SelectionEnd() const;
+    // The text in [start, end) as UTF-8, valid until the box next changes.
+    std::string_view Range(std::size_t start, std::size_t end) const;
+    // The start of the character at or before a position.
+    std::intptr_t CharacterStart(std::intptr_t position) const;
     struct TFound {
         std::size_t Start;
         std::size_t End;
     };
-    // A search for `text`, as the box shows it, from the selection towards
-    // the end of the box (down) or its start, made a piece at a time so that
-    // a long one can let the window go on between pieces.
-    struct TSearch {
-        QString Text;
-        bool MatchCase = false;
-        bool Down = true;
-        std::intptr_t From = 0; // where it started
-        std::intptr_t Next = 0; // where the next piece starts (down) or ends (up)
-        bool Ended = false;
-        std::optional<TFound> Found;
-    };
-    TSearch StartSearch(const QString& text, bool matchCase, bool down) const;
-    // Searches on, a piece at a time, until it ends or `more`, asked after
-    // each piece, says to stop for now.
-    void SearchOn(TSearch& search, const std::function<bool()>& more) const;
-    // The part of the search made so far.
-    double SearchShare(const TSearch& search) const;
     // Selects what was found, the caret at its end, and scrolls to it.
     void Select(const TFound& found);
 
@@ -148,6 +134,11 @@ signals:
     // Ctrl and the wheel, by this many notches (up is more); the window
     // zooms its boxes together.
     void ZoomAsked(int steps);
+    // Other rows may be on the screen, or show otherwise: a scroll, an
+    // edit, a resize, a zoom.
+    void RowsShownChanged();
+    // The text has been emptied, and every mark with it.
+    void Cleared();
 
 protected:
     bool event(QEvent* event) override;
@@ -182,8 +173,6 @@ private:
     void NoteCaret(bool pressed = false);
     // Tells assistive tools where the caret and the selection are now.
     void TellCaret();
-    // The start of the character at or before a position.
-    std::intptr_t CharacterStart(std::intptr_t position) const;
 
     using TDirectFunction = std::intptr_t (*)(void*, unsigned int, std::uintptr_t, std::intptr_t);
     TDirectFunction direct_ = nullptr;
@@ -208,7 +197,4 @@ private:
     std::optional<int> untold_;
     bool asciiOnly_ = true;
     bool characterIndex_ = false;
-    TDifferenceAt differenceAt_;
-    // The rows on the screen and what they were marked as, when last looked at.
-    std::vector<std::pair<std::size_t, TDifference>> differences_;
 };

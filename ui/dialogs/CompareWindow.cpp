@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const TConfigDifference& DifferenceAt(const TConfigComparison& comparison, int row)
+TConfigDifference DifferenceAt(const TConfigComparison& comparison, int row)
 {
     return comparison.Differences()[static_cast<std::size_t>(row)];
 }
@@ -85,7 +85,7 @@ QString TDifferenceModel::Title(int column)
 
 QString TDifferenceModel::Cell(int row, int column) const
 {
-    const TConfigDifference& difference = DifferenceAt(*comparison_, row);
+    const TConfigDifference difference = DifferenceAt(*comparison_, row);
     switch (column) {
     case Line:
         return difference.Kind == TConfigDifference::Removed ? QString()
@@ -101,7 +101,7 @@ QString TDifferenceModel::Cell(int row, int column) const
 
 QString TDifferenceModel::Spoken(int row, int column) const
 {
-    const TConfigDifference& difference = DifferenceAt(*comparison_, row);
+    const TConfigDifference difference = DifferenceAt(*comparison_, row);
     const bool absent = (column == Line || column == Here) ? difference.Kind == TConfigDifference::Removed
         : column == Reference                              ? difference.Kind == TConfigDifference::Added
                                                            : false;
@@ -136,7 +136,7 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() == Line)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole) {
-        const TConfigDifference& difference = DifferenceAt(*comparison_, index.row());
+        const TConfigDifference difference = DifferenceAt(*comparison_, index.row());
         return difference.Kind == TConfigDifference::Removed
             ? QStringLiteral("Retirée : ligne %1 de la référence").arg(difference.OldLine)
             : difference.Kind == TConfigDifference::Added ? QStringLiteral("Ajoutée")

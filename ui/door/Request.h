@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <utility>
+#include <variant>
 
 // What to look for, and how.
 struct TSearch {
@@ -20,9 +22,18 @@ struct TGoTo {
     QString Text;
 };
 
+// A file named as the system names it and as the user sees it.
+struct TNamedFile {
+    std::filesystem::path Path;
+    QString Name;
+};
+
 // What the user, the system or the followed file asks of the window. Every
-// way in makes one of these and hands it to the window's one door.
-struct TRequest {
+// way in makes one of these and hands it to the window's one door. A kind
+// carries only its own data: a named file (LoadFile, CompareWith), a search
+// (Find), a place (GoTo) or a row (ChooseDifference); the others nothing.
+class TRequest {
+public:
     enum TKind {
         Open, // the button or Ctrl+O: the file dialog, then a load
         LoadFile, // a drop or the command line: a load of a named file
@@ -46,12 +57,24 @@ struct TRequest {
         Close, // the window is being closed
         Stop, // Escape: stops the task that runs
     };
+
+    // A request of a kind that carries nothing.
+    TRequest(TKind kind) : Kind(kind) { }
+    TRequest(TKind kind, TNamedFile file) : Kind(kind), data_(std::move(file)) { }
+    TRequest(TKind kind, TSearch search) : Kind(kind), data_(std::move(search)) { }
+    TRequest(TKind kind, TGoTo place) : Kind(kind), data_(std::move(place)) { }
+    TRequest(TKind kind, std::size_t row) : Kind(kind), data_(row) { }
+
     TKind Kind;
-    std::filesystem::path File = {}; // LoadFile, CompareWith: the file, as the system names it
-    QString ShownName = {}; // LoadFile, CompareWith: how the dialog shows that name
-    TSearch Search = {}; // Find
-    TGoTo Place = {}; // GoTo
-    std::size_t Row = 0; // ChooseDifference
+    // The kind's data; asked of a kind that has other data, or none, they
+    // throw std::bad_variant_access, which the door shows as a failure.
+    const TNamedFile& File() const { return std::get<TNamedFile>(data_); }
+    const TSearch& Search() const { return std::get<TSearch>(data_); }
+    const TGoTo& Place() const { return std::get<TGoTo>(data_); }
+    std::size_t Row() const { return std::get<std::size_t>(data_); }
+
+private:
+    std::variant<std::monostate, TNamedFile, TSearch, TGoTo, std::size_t> data_;
 };
 
 // What the window is doing when a request comes.

@@ -1,40 +1,29 @@
 #include "form/Unit1.h"
 
-#include "ConfigDiff.h"
-#include "ConfigListing.h"
 #include "boxes/LinkedBoxes.h"
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"
-#include "dialogs/FindDialog.h"
-#include "dialogs/GoToDialog.h"
 #include "dialogs/WindowKeys.h"
+#include "form/ComparisonSession.h"
+#include "form/FileDrops.h"
+#include "form/Finder.h"
+#include "form/Printing.h"
 #include "platform/AccessibleAs.h"
 #include "platform/Application.h"
 #include "platform/FileFollower.h"
-#include "tasks/CompareTask.h"
 #include "tasks/LoadTask.h"
-#include "tasks/LongTask.h"
-#include "tasks/PrintTask.h"
-#include "tasks/SearchTask.h"
 #include "ui_Unit1.h"
+
+#include "ConfigListing.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QUrl>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -48,18 +37,6 @@ QFont WindowFont()
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     return font;
-}
-
-// The one local file that a drag carries, or an empty name when it carries
-// anything else: several files, a link, text.
-QString DraggedFile(const QMimeData* data)
-{
-    if (data == nullptr || !data->hasUrls())
-        return {};
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return {};
-    return urls.front().toLocalFile();
 }
 
 // Every key of the window, for F1.
@@ -117,15 +94,14 @@ TForm1::TForm1(QWidget* parent)
     linked_ = new TLinkedBoxes(this, {Memo1, Memo2, Memo3});
     follower_ = new TFileFollower(this);
     connect(follower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::FileChanged}); });
-    referenceFollower_ = new TFileFollower(this);
-    connect(referenceFollower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::ReferenceChanged}); });
     CompareDialog.Title = QStringLiteral("Comparer avec…");
     searched_ = Memo1;
-    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
-        // Out of the link, out of the comparison's marks (heard after the link).
-        connect(memo, &TMemo::TextTyped, this, [memo] { memo->UpdateDifferences(); });
-    }
+    TFeatureHost& host = *this;
+    printing_ = std::make_unique<TPrinting>(host, ReplacePrinted);
+    finder_ = new TFinder(host);
+    comparison_ = new TComparisonSession(host, *printing_, CompareDialog, OpenCompared);
 
     const QFont font = WindowFont();
     setFont(font);
@@ -134,6 +110,35 @@ TForm1::TForm1(QWidget* parent)
     move(StoredPosition);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
+    SetUpKeys();
+
+    Memo1->setAccessibleName(QStringLiteral("Lignes du fichier"));
+    Memo2->setAccessibleName(QStringLiteral("Adresses"));
+    Memo3->setAccessibleName(QStringLiteral("Données"));
+    Button1->setAccessibleName(Button1->text());
+    // The keys, where a screen reader or the pointer finds them.
+    const QString openKey = QStringLiteral("Ouvrir un fichier (Ctrl+O)");
+    Button1->setToolTip(openKey);
+    Button1->setAccessibleDescription(openKey);
+    // What a screen reader says each time a box takes the focus: short,
+    // with the one key that lists the rest.
+    for (TMemo* memo : {Memo1, Memo2, Memo3})
+        memo->setAccessibleDescription(QStringLiteral("F1 : liste des touches"));
+
+    // A file dropped on a box loads like one dropped on the window, and a
+    // box takes no other drop: the editor would insert the dragged text.
+    drops_ = new TFileDrops(*this, [this](const QString& file) {
+        Ask({TRequest::LoadFile, TNamedFile {ToPath(file), file}});
+    });
+    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+        drops_->Watch(memo->viewport());
+        drops_->Watch(memo);
+    }
+    drops_->Watch(Button1);
+}
+
+void TForm1::SetUpKeys()
+{
     // The window's keys work from any of its widgets.
     keys_ = new TWindowKeys(this);
     const auto addKey = [this](QKeyCombination key, void (TForm1::*slot)()) {
@@ -170,28 +175,6 @@ TForm1::TForm1(QWidget* parent)
         keys_->Watch(widget);
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::ZoomAsked, this, &TForm1::ZoomBy);
-
-    Memo1->setAccessibleName(QStringLiteral("Lignes du fichier"));
-    Memo2->setAccessibleName(QStringLiteral("Adresses"));
-    Memo3->setAccessibleName(QStringLiteral("Données"));
-    Button1->setAccessibleName(Button1->text());
-    // The keys, where a screen reader or the pointer finds them.
-    const QString openKey = QStringLiteral("Ouvrir un fichier (Ctrl+O)");
-    Button1->setToolTip(openKey);
-    Button1->setAccessibleDescription(openKey);
-    // What a screen reader says each time a box takes the focus: short,
-    // with the one key that lists the rest.
-    for (TMemo* memo : {Memo1, Memo2, Memo3})
-        memo->setAccessibleDescription(QStringLiteral("F1 : liste des touches"));
-
-    // A file dropped on a box loads like one dropped on the window, and a
-    // box takes no other drop: the editor would insert the dragged text.
-    setAcceptDrops(true);
-    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
-        memo->viewport()->installEventFilter(this);
-        memo->installEventFilter(this);
-    }
-    Button1->installEventFilter(this);
 }
 
 TForm1::~TForm1()
@@ -207,7 +190,7 @@ void TForm1::ShowFailure(std::exception_ptr failure)
 void TForm1::LookAtFile()
 {
     follower_->CheckNow();
-    referenceFollower_->CheckNow();
+    comparison_->Follower().CheckNow();
 }
 
 void TForm1::CloseWindow()
@@ -225,10 +208,10 @@ void TForm1::Run(const TRequest& request)
     switch (request.Kind) {
     case TRequest::Open:
         if (OpenDialog1.Execute())
-            StartLoad(ToPath(OpenDialog1.FileName), OpenDialog1.FileName);
+            StartLoad({ToPath(OpenDialog1.FileName), OpenDialog1.FileName});
         break;
     case TRequest::LoadFile:
-        StartLoad(request.File, request.ShownName);
+        StartLoad(request.File());
         break;
     case TRequest::Reload:
         StartReload();
@@ -239,64 +222,42 @@ void TForm1::Run(const TRequest& request)
             StartReload();
         break;
     case TRequest::ShowFind:
-        if (find_ == nullptr) {
-            find_ = new TFindDialog(this);
-            connect(find_, &TFindDialog::FindNext, this, [this] {
-                Ask({TRequest::Find, {}, {}, find_->Search()});
-            });
-        }
-        find_->Open();
+        finder_->ShowFind();
         break;
     case TRequest::FindNext:
-        FindAgain(true);
-        break;
     case TRequest::FindPrevious:
-        FindAgain(false);
+        finder_->FindAgain(request.Kind == TRequest::FindNext);
         break;
     case TRequest::Find:
-        StartFind(request.Search);
+        finder_->Find(request.Search());
         break;
-    case TRequest::ShowGoTo: {
-        if (shownName_.isEmpty())
-            break;
-        TGoToDialog dialog(this);
-        dialog.Offer(lastGoTo_);
-        if (dialog.exec() == QDialog::Accepted)
-            GoTo(dialog.Place());
+    case TRequest::ShowGoTo:
+        finder_->ShowGoTo();
         break;
-    }
     case TRequest::GoTo:
-        GoTo(request.Place);
+        finder_->GoTo(request.Place());
         break;
     case TRequest::Print:
-        StartPrint();
+        printing_->PrintListing();
         break;
     case TRequest::Compare:
-        if (shownName_.isEmpty())
-            break;
-        if (reference_)
-            CompareDialog.FileName = reference_->Name;
-        if (CompareDialog.Execute())
-            StartCompare({ToPath(CompareDialog.FileName), CompareDialog.FileName});
+        comparison_->AskReference();
         break;
     case TRequest::CompareWith:
-        StartCompare({request.File, request.ShownName});
+        comparison_->Start(request.File());
         break;
     case TRequest::ReferenceChanged:
-        if (reference_)
-            StartCompare(*reference_);
+        comparison_->ReferenceChanged();
         break;
     case TRequest::NextDifference:
-        MoveToDifference(true);
-        break;
     case TRequest::PreviousDifference:
-        MoveToDifference(false);
+        comparison_->Move(request.Kind == TRequest::NextDifference);
         break;
     case TRequest::ChooseDifference:
-        ChooseDifference(request.Row);
+        comparison_->Choose(request.Row());
         break;
     case TRequest::PrintComparison:
-        StartPrintComparison();
+        comparison_->Print();
         break;
     case TRequest::ShowKeys:
         QMessageBox::information(this, QStringLiteral("Touches"), KeyList());
@@ -308,69 +269,29 @@ void TForm1::Run(const TRequest& request)
     }
 }
 
-void TForm1::Button1Click()
-{
-    Ask({TRequest::Open});
-}
-
 void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& shownName)
 {
-    Ask({TRequest::LoadFile, fileName, shownName});
-}
-
-void TForm1::Reload()
-{
-    Ask({TRequest::Reload});
-}
-
-void TForm1::ShowFind()
-{
-    Ask({TRequest::ShowFind});
-}
-
-void TForm1::FindNext()
-{
-    Ask({TRequest::FindNext});
-}
-
-void TForm1::FindPrevious()
-{
-    Ask({TRequest::FindPrevious});
-}
-
-void TForm1::ShowGoTo()
-{
-    Ask({TRequest::ShowGoTo});
-}
-
-void TForm1::Print()
-{
-    Ask({TRequest::Print});
-}
-
-void TForm1::Compare()
-{
-    Ask({TRequest::Compare});
+    Ask({TRequest::LoadFile, TNamedFile {fileName, shownName}});
 }
 
 void TForm1::CompareWith(const std::filesystem::path& fileName, const QString& shownName)
 {
-    Ask({TRequest::CompareWith, fileName, shownName});
+    Ask({TRequest::CompareWith, TNamedFile {fileName, shownName}});
 }
 
-void TForm1::NextDifference()
+TCompareWindow* TForm1::CompareWindow() const
 {
-    Ask({TRequest::NextDifference});
+    return comparison_->Window();
 }
 
-void TForm1::PreviousDifference()
+TFileFollower& TForm1::ReferenceFollower()
 {
-    Ask({TRequest::PreviousDifference});
+    return comparison_->Follower();
 }
 
-void TForm1::ShowKeys()
+TFindDialog* TForm1::FindDialog() const
 {
-    Ask({TRequest::ShowKeys});
+    return finder_->FindDialog();
 }
 
 int TForm1::MinZoom() const
@@ -392,40 +313,6 @@ void TForm1::ZoomReset()
     ZoomBy(-zoom_);
 }
 
-void TForm1::GoTo(const TGoTo& place)
-{
-    lastGoTo_ = place;
-    if (shownName_.isEmpty())
-        return;
-    const TListingLinks& links = linked_->Links();
-    std::optional<std::size_t> entry;
-    QString missing;
-    if (place.Kind == TGoTo::Line) {
-        bool number = false;
-        const qulonglong line = place.Text.trimmed().toULongLong(&number);
-        if (number)
-            entry = links.RawEntryOf(line);
-        if (!entry) {
-            missing = number && line >= 1 && line <= links.FileLines()
-                ? QStringLiteral("La ligne %1 est la marque de fin du fichier, qui n'est pas dans la liste.")
-                      .arg(line)
-                : QStringLiteral("Il n'y a pas de ligne « %1 » : le fichier a %2 lignes.")
-                      .arg(place.Text)
-                      .arg(links.FileLines());
-        }
-    } else {
-        entry = linked_->FindAddress(place.Text, searched_);
-        if (!entry)
-            missing = QStringLiteral("Impossible de trouver l'adresse « %1 ».").arg(place.Text);
-    }
-    if (!entry) {
-        QMessageBox::information(this, QCoreApplication::applicationName(), missing);
-        return;
-    }
-    TMemo* box = linked_->GoTo(searched_, *entry);
-    box->setFocus(Qt::OtherFocusReason);
-}
-
 bool TForm1::ChoosePrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, this);
@@ -435,222 +322,44 @@ bool TForm1::ChoosePrinter(QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TForm1::StartPrint()
-{
-    // Nothing is loaded: nothing to print.
-    if (shownName_.isEmpty())
-        return;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QFileInfo(shownName_).fileName());
-    if (!ChoosePrinter(*printer))
-        return;
-    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, ListingRows(*Memo1, linked_->Links()),
-              std::move(printer), shownName_, QFileInfo(shownName_).fileName(), ReplacePrinted),
-        {});
-}
-
-void TForm1::StartCompare(const TNamedFile& reference)
-{
-    if (shownName_.isEmpty())
-        return;
-    auto task = std::make_unique<TCompareTask>(
-        *this, LongTaskTiming, reference, TNamedFile {shownFile_, shownName_}, OpenCompared);
-    TCompareTask* comparing = task.get();
-    Begin(std::move(task), [this, comparing, reference, round = comparisonsEnded_] {
-        // Its window was closed meanwhile.
-        if (round != comparisonsEnded_)
-            return;
-        std::shared_ptr<const TConfigComparison> comparison = comparing->TakeComparison();
-        if (!comparison) {
-            // Stopped: a first comparison is not made; one of a file that
-            // has changed since shows nothing until asked again.
-            if (compare_ != nullptr && reference_) {
-                comparison_.reset();
-                for (TMemo* memo : {Memo1, Memo2, Memo3})
-                    memo->ShowDifferences({});
-                compare_->Show(nullptr, reference_->Name);
-                compare_->Say(QStringLiteral("Comparaison arrêtée : F5 la refait."));
-            }
-            return;
-        }
-        if (!reference_ || reference_->Path != reference.Path)
-            referenceFollower_->Follow(reference.Path, reference.Name);
-        reference_ = reference;
-        ShowComparison(std::move(comparison));
-    });
-}
-
-void TForm1::ShowComparison(std::shared_ptr<const TConfigComparison> comparison)
-{
-    comparison_ = comparison;
-    if (compare_ == nullptr) {
-        compare_ = new TCompareWindow(this);
-        connect(compare_, &TCompareWindow::Chosen, this, [this](std::size_t row) {
-            Ask({TRequest::ChooseDifference, {}, {}, {}, {}, row});
-        });
-        connect(compare_, &TCompareWindow::PrintAsked, this, [this] { Ask({TRequest::PrintComparison}); });
-        connect(compare_, &TCompareWindow::Closed, this, [this] { Guarded([this] { EndComparison(); }); });
-        // The difference keys work from the comparison's window too.
-        connect(compare_, &TCompareWindow::MoveAsked, this,
-            [this](bool down) { Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference}); });
-    }
-    compare_->Show(comparison, reference_->Name);
-    for (TMemo* memo : {Memo1, Memo2, Memo3}) {
-        memo->ShowDifferences([this, memo](std::size_t row) {
-            const auto line = comparison_ ? linked_->FileLineAt(memo, row) : std::nullopt;
-            const TConfigDifference* difference = line ? comparison_->At(*line) : nullptr;
-            if (difference == nullptr)
-                return TMemo::TDifference::None;
-            return difference->Kind == TConfigDifference::Added ? TMemo::TDifference::Added
-                                                                : TMemo::TDifference::Changed;
-        });
-    }
-}
-
-void TForm1::EndComparison()
-{
-    ++comparisonsEnded_;
-    reference_.reset();
-    comparison_.reset();
-    referenceFollower_->Stop();
-    for (TMemo* memo : {Memo1, Memo2, Memo3})
-        memo->ShowDifferences({});
-    if (compare_ != nullptr) {
-        compare_->deleteLater();
-        compare_ = nullptr;
-    }
-}
-
-void TForm1::MoveToDifference(bool down)
-{
-    if (!comparison_ || compare_ == nullptr)
-        return;
-    // A box out of the link has no entries: Memo1's caret says where.
-    TMemo* box = searched_;
-    std::optional<std::size_t> line = linked_->FileLineAt(box, box->CaretRow());
-    if (!line) {
-        box = Memo1;
-        line = linked_->FileLineAt(box, box->CaretRow());
-    }
-    // From the start of the box, the first difference is the next one; from
-    // the row after its last line (Ctrl+End), the last one is the previous.
-    const std::size_t lines = linked_->Links().FileLines();
-    std::size_t from = line.value_or(0);
-    if (down && box->CaretPosition() == 0 && from > 0)
-        --from;
-    if (!line && box->CaretRow() > 0 && box->CaretRow() + 1 >= box->RowCount())
-        from = lines + 1;
-    const std::optional<std::size_t> index = comparison_->Next(from, down);
-    if (!index) {
-        const std::size_t said = line ? *line : std::min(from, lines);
-        compare_->Say(down ? QStringLiteral("Aucune différence après la ligne %1.").arg(said)
-                           : QStringLiteral("Aucune différence avant la ligne %1.").arg(said));
-        return;
-    }
-    GoToDifference(box, *index);
-}
-
-void TForm1::ChooseDifference(std::size_t row)
-{
-    if (!comparison_ || compare_ == nullptr || row >= comparison_->Differences().size())
-        return;
-    const TConfigDifference& difference = comparison_->Differences()[row];
-    if (difference.Kind == TConfigDifference::Removed) {
-        compare_->Say(QStringLiteral("%1 ; elle n'est pas dans ce fichier (ligne %2 de la référence).")
-                          .arg(Describe(difference))
-                          .arg(difference.OldLine));
-        return;
-    }
-    GoToDifference(searched_, row);
-}
-
-void TForm1::GoToDifference(TMemo* box, std::size_t index)
-{
-    const TConfigDifference& difference = comparison_->Differences()[index];
-    if (const auto entry = linked_->Links().RawEntryOf(difference.NewLine))
-        linked_->GoTo(box, *entry);
-    compare_->SelectRow(index);
-    // The line first: a screen reader, which says nothing of a caret that a
-    // command moved, hears where the box now is.
-    compare_->Say(
-        QStringLiteral("Ligne %1. %2").arg(QString::number(difference.NewLine), Describe(difference)));
-}
-
-void TForm1::StartPrintComparison()
-{
-    if (!comparison_ || !reference_)
-        return;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QString name = QFileInfo(shownName_).fileName();
-    const QString referenceName = QFileInfo(reference_->Name).fileName();
-    printer->setDocName(QStringLiteral("%1 - %2").arg(name, referenceName));
-    if (!ChoosePrinter(*printer))
-        return;
-    TPrintedRows rows;
-    for (int column = 0; column < TDifferenceModel::Columns; ++column)
-        rows.Titles[static_cast<std::size_t>(column)] = TDifferenceModel::Title(column);
-    rows.Shares = {20, 40, 40};
-    rows.Count = comparison_->Differences().size();
-    rows.LargestNumber =
-        comparison_->Placed() > 0 ? comparison_->Differences()[comparison_->Placed() - 1].NewLine : 0;
-    // The table's own model reads the cells; the comparison stays as long as the print.
-    auto model = std::make_shared<TDifferenceModel>();
-    model->SetComparison(comparison_);
-    rows.Cells = [model](std::size_t row) {
-        TPrintedRows::TCells cells;
-        for (int column = 0; column < TDifferenceModel::Columns; ++column)
-            cells[static_cast<std::size_t>(column)] = model->Cell(static_cast<int>(row), column);
-        return cells;
-    };
-    const QString title = QStringLiteral("%1 comparé avec %2").arg(shownName_, reference_->Name);
-    Begin(std::make_unique<TPrintTask>(*this, LongTaskTiming, std::move(rows), std::move(printer), title,
-              QStringLiteral("la comparaison"), ReplacePrinted),
-        {});
-}
-
 void TForm1::closeEvent(QCloseEvent* event)
 {
     const TDecision decision = Ask({TRequest::Close});
     event->setAccepted(decision == TDecision::Run || decision == TDecision::Replace);
 }
 
-void TForm1::StartLoad(
-    const std::filesystem::path& fileName, const QString& shownName, std::function<void()> then)
+void TForm1::StartLoad(const TNamedFile& file, std::function<void()> then)
 {
     // Before the reading starts, so that a change made during it is told.
-    follower_->Follow(fileName, shownName);
+    follower_->Follow(file.Path, file.Name);
     // The reading thread holds the lister and the name, not the window.
-    auto task = std::make_unique<TLoadTask>(*this, LongTaskTiming, shownName,
+    auto task = std::make_unique<TLoadTask>(*this, LongTaskTiming, file.Name,
         std::array<TMemo*, 3> {Memo1, Memo2, Memo3},
-        [list = Lister, fileName](
+        [list = Lister, fileName = file.Path](
             TConfigListing& listing, TReadProgress& progress) { list(listing, fileName, progress); });
-    OpenDialog1.FileName = shownName;
-    shownFile_ = fileName;
-    shownName_ = shownName;
+    OpenDialog1.FileName = file.Name;
+    shown_ = file;
     // Assistive tools hear of it once the boxes hold the file.
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         memo->Lines.Clear();
     linked_->BeginLoad();
-    // The comparison was of the text before; the new one is compared with
-    // the same reference once it is in.
-    comparison_.reset();
+    comparison_->LoadBegins();
     Begin(std::move(task), [this, then = std::move(then)] {
         if (then)
             then();
-        if (reference_)
-            StartCompare(*reference_);
+        comparison_->LoadEnded();
     });
 }
 
 void TForm1::StartReload()
 {
-    if (shownName_.isEmpty())
+    if (shown_.Name.isEmpty())
         return;
     const std::array<TMemo*, 3> boxes {Memo1, Memo2, Memo3};
     std::array<std::optional<TLinkedBoxes::TPlace>, 3> places;
     for (std::size_t box = 0; box < boxes.size(); ++box)
         places[box] = linked_->PlaceOf(boxes[box]);
-    StartLoad(shownFile_, shownName_, [this, boxes, places] {
+    StartLoad(shown_, [this, boxes, places] {
         for (std::size_t box = 0; box < boxes.size(); ++box) {
             if (places[box])
                 linked_->Restore(boxes[box], *places[box]);
@@ -658,49 +367,6 @@ void TForm1::StartReload()
         // Marked again, but each box stays where it was put back.
         if (searched_->hasFocus())
             linked_->Follow(searched_, false);
-    });
-}
-
-void TForm1::FindAgain(bool down)
-{
-    if (!lastSearch_) {
-        Run({TRequest::ShowFind});
-        return;
-    }
-    TSearch search = *lastSearch_;
-    search.Down = down;
-    StartFind(search);
-}
-
-void TForm1::StartFind(const TSearch& search)
-{
-    if (search.Text.isEmpty())
-        return;
-    lastSearch_ = std::make_unique<TSearch>(search);
-    TMemo* box = searched_;
-    auto task = std::make_unique<TSearchTask>(
-        *this, LongTaskTiming, *box, search.Text, search.MatchCase, search.Down);
-    TSearchTask* searching = task.get();
-    Begin(std::move(task), [this, box, searching, text = search.Text] {
-        if (const auto found = searching->Found()) {
-            box->Select(*found);
-            linked_->Follow(box);
-            if (find_ != nullptr) {
-                // The line of the file; in a box typed into, the box's own.
-                const std::size_t row = box->CaretRow();
-                const std::size_t line = linked_->FileLineAt(box, row).value_or(row + 1);
-                find_->Tell(QStringLiteral("Trouvé : ligne %1").arg(line));
-            }
-            return;
-        }
-        if (find_ != nullptr)
-            find_->Tell(QString());
-        // The user who stopped it knows.
-        if (searching->Stopped())
-            return;
-        QWidget* over = find_ != nullptr && find_->isVisible() ? static_cast<QWidget*>(find_) : this;
-        QMessageBox::information(over, QCoreApplication::applicationName(),
-            QStringLiteral("Impossible de trouver « %1 ».").arg(text));
     });
 }
 
@@ -744,54 +410,4 @@ void TForm1::Working(bool working)
 {
     for (TMemo* memo : {Memo2, Memo3})
         memo->setReadOnly(working);
-}
-
-bool TForm1::TakeDrop(QDropEvent* event)
-{
-    const QString file = DraggedFile(event->mimeData());
-    if (file.isEmpty()) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (event->type() == QEvent::Drop) {
-        // After the drop has returned, so that the program the file came
-        // from is not kept waiting while the file loads.
-        QMetaObject::invokeMethod(
-            this,
-            [this, file] {
-                Ask({TRequest::LoadFile, ToPath(file), file});
-            },
-            Qt::QueuedConnection);
-    }
-    return true;
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
-{
-    Guarded([&] { TakeDrop(event); });
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* event)
-{
-    Guarded([&] { TakeDrop(event); });
-}
-
-void TForm1::dropEvent(QDropEvent* event)
-{
-    Guarded([&] { TakeDrop(event); });
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        Guarded([&] { TakeDrop(static_cast<QDropEvent*>(event)); });
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }

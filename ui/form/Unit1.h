@@ -3,30 +3,30 @@
 #include "dialogs/OpenDialog.h"
 #include "door/Door.h"
 #include "door/Request.h"
+#include "form/FeatureHost.h"
 #include "tasks/CompareTask.h"
 #include "tasks/LongTask.h"
 #include "tasks/PrintTask.h"
 
 #include <QWidget>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QCloseEvent;
-class QDragEnterEvent;
-class QDragMoveEvent;
-class QDropEvent;
 class QPushButton;
 class TCompareWindow;
-class TConfigComparison;
+class TComparisonSession;
+class TFileDrops;
 class TFileFollower;
+class TFinder;
 class TFindDialog;
-class TGoToDialog;
 class QPrinter;
 class TLinkedBoxes;
 class TMemo;
+class TPrinting;
 class TReadProgress;
 class TWindowKeys;
 struct TConfigListing;
@@ -37,7 +37,10 @@ class Form1;
 
 // The main window: one button that loads a configuration file into three
 // boxes, every line in Memo1, the addresses in Memo2 and the data in Memo3.
-class TForm1 : public QWidget, private TDoorHost {
+// It owns the widgets and the door, loads and reloads the file, and hands
+// the rest to the features it holds: find and go to, printing, the
+// comparison with a reference.
+class TForm1 : public QWidget, private TDoorHost, private TFeatureHost {
     Q_OBJECT
 
 public:
@@ -54,11 +57,11 @@ public:
 
     // Every way in (the button, the keys, a drop, the command line, the
     // find dialog, the followed file, Escape, a close) hands its request to
-    // the window's door (Door.h), which runs it now when the window is idle
-    // and otherwise as the rule in Request.h says. Throws nothing: a failure
-    // shows in the error box and the window goes on. Returns what became of
-    // the request.
-    TDecision Ask(const TRequest& request) { return door_.Ask(request); }
+    // the window's door (door/Door.h), which runs it now when the window is
+    // idle and otherwise as the rule in door/Request.h says. Throws nothing:
+    // a failure shows in the error box and the window goes on. Returns what
+    // became of the request.
+    TDecision Ask(const TRequest& request) override { return door_.Ask(request); }
     // Whether a request is under way, or one waits to run: a load or a
     // search, a dialog it opened, a failure to show, or what comes after.
     bool Busy() const { return door_.Busy(); }
@@ -85,12 +88,12 @@ public:
     // dialog does after a choice (Ctrl+D). Runs from the event loop; see Ask.
     void CompareWith(const std::filesystem::path& fileName, const QString& shownName);
     // The comparison's window while there is one, else null.
-    TCompareWindow* CompareWindow() const { return compare_; }
+    TCompareWindow* CompareWindow() const;
     // What the reference follows; tests shorten its wait or make it look.
-    TFileFollower& ReferenceFollower() { return *referenceFollower_; }
+    TFileFollower& ReferenceFollower();
 
     // The find dialog, once it has been opened.
-    TFindDialog* FindDialog() const { return find_; }
+    TFindDialog* FindDialog() const;
     // The three boxes' zoom, in points added to the font's size.
     int Zoom() const { return zoom_; }
     static constexpr int MaxZoom = 20;
@@ -102,28 +105,29 @@ public:
     TLongTaskTiming LongTaskTiming;
 
 public slots:
-    void Button1Click();
+    // Each of these asks the door for its request.
+    void Button1Click() { Ask({TRequest::Open}); }
     // Opens the find dialog (Ctrl+F).
-    void ShowFind();
+    void ShowFind() { Ask({TRequest::ShowFind}); }
     // Finds the next or the previous match with the last search's settings
     // (F3, Shift+F3), in the box that last had the focus.
-    void FindNext();
-    void FindPrevious();
+    void FindNext() { Ask({TRequest::FindNext}); }
+    void FindPrevious() { Ask({TRequest::FindPrevious}); }
     // Loads the shown file again, each box keeping its caret and its first
     // shown entry where those still exist (F5).
-    void Reload();
+    void Reload() { Ask({TRequest::Reload}); }
     // Moves to a line or an address asked in the "Aller à" dialog (Ctrl+G).
-    void ShowGoTo();
+    void ShowGoTo() { Ask({TRequest::ShowGoTo}); }
     // Prints the listing, after the print dialog (Ctrl+P).
-    void Print();
+    void Print() { Ask({TRequest::Print}); }
     // Asks for a reference and compares the shown file with it (Ctrl+D).
-    void Compare();
+    void Compare() { Ask({TRequest::Compare}); }
     // Moves the caret of the box that has the focus to the next or the
     // previous entry that differs from the reference (F8, Shift+F8).
-    void NextDifference();
-    void PreviousDifference();
+    void NextDifference() { Ask({TRequest::NextDifference}); }
+    void PreviousDifference() { Ask({TRequest::PreviousDifference}); }
     // Lists the window's keys (F1).
-    void ShowKeys();
+    void ShowKeys() { Ask({TRequest::ShowKeys}); }
     // Makes the three boxes' text larger or smaller together, or gives it
     // back its stored size (Ctrl++, Ctrl+-, Ctrl+0, Ctrl and the wheel).
     void ZoomBy(int steps);
@@ -131,77 +135,50 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Does what a request asks, once the door has let it in. A load or a
-    // search starts here and goes on from the event loop.
+    // Does what a request asks, once the door has let it in: the window's
+    // own requests here, the others by the feature they belong to. A load
+    // or a search starts here and goes on from the event loop.
     void Run(const TRequest& request) override;
     // Lets the user choose the printer and the pages; false when they
     // cancel. Apart so that a test can print to a file.
-    virtual bool ChoosePrinter(QPrinter& printer);
+    bool ChoosePrinter(QPrinter& printer) override;
 
 private:
+    // What the door has the window do.
     void ShowFailure(std::exception_ptr failure) override;
     void LookAtFile() override;
     void CloseWindow() override;
     void Post(std::function<void()> action) override;
 
+    // What the features borrow.
+    void Begin(std::unique_ptr<TLongTask> task, std::function<void()> then) override;
+    QWidget& Window() override { return *this; }
+    const TLongTaskTiming& Timing() const override { return LongTaskTiming; }
+    TLinkedBoxes& Linked() override { return *linked_; }
+    std::array<TMemo*, 3> Boxes() const override { return {Memo1, Memo2, Memo3}; }
+    TMemo* Searched() const override { return searched_; }
+    const TNamedFile& Shown() const override { return shown_; }
+
+    void SetUpKeys();
     // Starts a load of the file into the emptied boxes; `then` runs once it
     // has ended, unless it failed or was replaced.
-    void StartLoad(
-        const std::filesystem::path& fileName, const QString& shownName, std::function<void()> then = {});
-    // Looks in the box that last had the focus, Memo1 when none had, and
-    // selects the match or says that there is none.
-    void StartFind(const TSearch& search);
-    void FindAgain(bool down);
+    void StartLoad(const TNamedFile& file, std::function<void()> then = {});
     void StartReload();
-    void GoTo(const TGoTo& place);
-    void StartPrint();
-    // Reads the reference and the shown file and compares them, then
-    // shows the differences; a comparison already shown stays until then.
-    void StartCompare(const TNamedFile& reference);
-    void ShowComparison(std::shared_ptr<const TConfigComparison> comparison);
-    // Ends the comparison and its marks, as its window closes.
-    void EndComparison();
-    void MoveToDifference(bool down);
-    void ChooseDifference(std::size_t row);
-    // Puts the caret of a box (Memo1's when it is out of the link) on a
-    // difference's entry, and says what differs.
-    void GoToDifference(TMemo* box, std::size_t index);
-    void StartPrintComparison();
-    // Hands the door a task that carries on the running request, and
-    // starts it; `then` is what the request does once it has ended, unless
-    // it failed or was replaced.
-    void Begin(std::unique_ptr<TLongTask> task, std::function<void()> then);
     // The boxes take no typing while a load or a search works on them.
     void Working(bool working);
-
-    // Accepts or refuses a drag on the window or a box, and loads on a drop.
-    bool TakeDrop(QDropEvent* event);
 
     std::unique_ptr<Ui::Form1> ui_;
     TLinkedBoxes* linked_;
     TWindowKeys* keys_;
     TFileFollower* follower_;
-    TFindDialog* find_ = nullptr;
-    TGoTo lastGoTo_;
     int zoom_ = 0;
-    std::unique_ptr<TSearch> lastSearch_; // none until the first search
     TMemo* searched_; // the box that last had the focus
     // The file shown, as the last load was asked for it.
-    std::filesystem::path shownFile_;
-    QString shownName_;
-    // The reference while the shown file is compared with one, and the
-    // comparison of the boxes' text, none while a load refills them.
-    std::optional<TNamedFile> reference_;
-    std::shared_ptr<const TConfigComparison> comparison_;
-    TFileFollower* referenceFollower_;
-    TCompareWindow* compare_ = nullptr;
-    // Counts the comparisons ended, so that one that was under way as its
-    // window closed shows nothing.
-    unsigned comparisonsEnded_ = 0;
+    TNamedFile shown_;
+    std::unique_ptr<TPrinting> printing_;
+    TFileDrops* drops_;
+    TFinder* finder_;
+    TComparisonSession* comparison_;
     TDoor door_ {*this};
 };

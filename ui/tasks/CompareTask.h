@@ -18,12 +18,6 @@
 // fail.
 using TOpenCompared = std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName)>;
 
-// A file named as the system names it and as the user sees it.
-struct TNamedFile {
-    std::filesystem::path Path;
-    QString Name;
-};
-
 // Compares the shown file with a reference, both read from their files as
 // they are compared, on a thread of its own, so that the window goes on
 // meanwhile and can stop it. A file that cannot be read fails the task with a message
