@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LineReader.h"
+
 #include <cstddef>
 #include <string_view>
-
-class TLineReader;
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
 
@@ -17,10 +17,12 @@ template<typename TChar> struct TEntryParts {
 
 template<typename TChar> constexpr TEntryParts<TChar> SplitEntry(std::basic_string_view<TChar> line)
 {
-    const auto space = line.find(TChar {' '});
-    if (space == std::basic_string_view<TChar>::npos)
-        return {line, line};
-    return {line.substr(0, space), line.substr(space + 1)};
+    // A loop, not a call to find: the space is a few characters in.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == TChar {' '})
+            return {line.substr(0, i), line.substr(i + 1)};
+    }
+    return {line, line};
 }
 
 // One line of a file as the listing sees it.
@@ -50,9 +52,29 @@ public:
     explicit TConfigEntryReader(TLineReader& lines) : lines_(lines) { }
 
     // The next line, whatever it holds; false at the end.
-    bool NextLine(TConfigLine& line);
+    bool NextLine(TConfigLine& line)
+    {
+        if (lines_.AtEnd())
+            return false;
+        const std::string_view text = lines_.NextLineView();
+        const auto [address, data] = SplitEntry(text);
+        line = {text, address, data, ++number_, text == EndMarker};
+        return true;
+    }
     // The next line that is an entry; false at the end.
-    bool NextEntry(TConfigEntry& entry);
+    bool NextEntry(TConfigEntry& entry)
+    {
+        while (!lines_.AtEnd()) {
+            const std::string_view text = lines_.NextLineView();
+            ++number_;
+            const auto [address, data] = SplitEntry(text);
+            if (!address.empty() && text != EndMarker) {
+                entry = {address, data, number_};
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     TLineReader& lines_;

@@ -82,30 +82,9 @@ bool TLineReader::Refill()
     return end_ > 0;
 }
 
-bool TLineReader::AtEnd()
-{
-    return pos_ == end_ && !Refill();
-}
-
 std::string TLineReader::NextLine()
 {
     return std::string(NextLineView());
-}
-
-std::string_view TLineReader::NextLineView()
-{
-    // Most lines lie, with their line end, inside the block: return those in
-    // place. The rest go the long way.
-    if (pos_ < end_) {
-        const char* data = buffer_.data();
-        const char* begin = data + pos_;
-        const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
-        if (cr != nullptr && cr + 1 < data + end_) {
-            pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == LF ? 2 : 1);
-            return {begin, cr};
-        }
-    }
-    return NextLineAcrossBlocks();
 }
 
 std::string_view TLineReader::NextLineAcrossBlocks()

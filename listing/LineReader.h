@@ -4,6 +4,7 @@
 #include "ReadProgress.h"
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -48,12 +49,27 @@ public:
     void OpenSource(TByteSource& source);
 
     // True when closed or when no data remains. Consumes nothing.
-    bool AtEnd();
+    bool AtEnd() { return pos_ == end_ && !Refill(); }
     // The next line, without its line end; empty at the end of data.
     std::string NextLine();
     // The same without a copy. The view is valid until the next call on
     // this reader.
-    std::string_view NextLineView();
+    std::string_view NextLineView()
+    {
+        // Most lines lie, with their line end, inside the block: those are
+        // returned in place, here, where the caller's loop can hold them.
+        // The rest go the long way.
+        if (pos_ < end_) {
+            const char* data = buffer_.data();
+            const char* begin = data + pos_;
+            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', end_ - pos_));
+            if (cr != nullptr && cr + 1 < data + end_) {
+                pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == '\n' ? 2 : 1);
+                return {begin, cr};
+            }
+        }
+        return NextLineAcrossBlocks();
+    }
     // Safe to call on a reader that is not open.
     void CloseRead();
 
