@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
@@ -36,6 +37,20 @@ using TMarks = std::vector<std::pair<std::size_t, TDifferenceMarks::TDifference>
 Q_DECLARE_METATYPE(TMarks)
 
 namespace {
+// Entries without end, a few at a time: only a stop ends a comparison with it.
+class TEndless final : public TByteSource {
+public:
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string_view entry = "12 3F\r\n";
+        const std::size_t count = std::min<std::size_t>(size / entry.size(), 64) * entry.size();
+        for (std::size_t at = 0; at < count; at += entry.size())
+            entry.copy(buffer + at, entry.size());
+        return static_cast<std::ptrdiff_t>(count);
+    }
+};
+
 constexpr auto Changed = TDifferenceMarks::TDifference::Changed;
 constexpr auto Added = TDifferenceMarks::TDifference::Added;
 
@@ -384,19 +399,6 @@ private slots:
     // A reference that never ends: only a stop that works ends its reading.
     void EscapeStopsTheReadingOfTheReference()
     {
-        // Entries without end, a few at a time.
-        class TEndless final : public TByteSource {
-        public:
-            std::ptrdiff_t Read(char* buffer, std::size_t size) override
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const std::string_view entry = "12 3F\r\n";
-                const std::size_t count = std::min<std::size_t>(size / entry.size(), 64) * entry.size();
-                for (std::size_t at = 0; at < count; at += entry.size())
-                    entry.copy(buffer + at, entry.size());
-                return static_cast<std::ptrdiff_t>(count);
-            }
-        };
         TForm1& form = *kit_.Form;
         form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
         const QString reference = kit_.Write("reference.cfg", Reference);
@@ -417,6 +419,39 @@ private slots:
         QVERIFY(WaitUntilIdle(form, 60000));
         QCOMPARE(boxes.Shown(), 0);
         QVERIFY(Window() == nullptr);
+    }
+
+    // The comparison's window closed while the comparison is made again
+    // (after F5) stops it: the window goes idle, and nothing of it shows.
+    void ClosingTheWindowStopsTheComparisonUnderWay()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        form.OpenCompared = [reference = ToPath(reference_)](
+                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
+            std::string reason;
+            if (fileName == reference)
+                return std::make_unique<TEndless>();
+            return OpenConfigFile(fileName, reason);
+        };
+        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
+        const TMessageBoxes boxes;
+        QTest::keyClick(form.Memo1, Qt::Key_F5);
+        // The load is over and the comparison under way once its progress shows.
+        const auto comparing = [&form] {
+            for (const QProgressDialog* progress : form.findChildren<QProgressDialog*>()) {
+                if (progress->isVisible() && progress->labelText().startsWith(QStringLiteral("Comparaison")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(comparing(), 20000);
+        QVERIFY(Window() != nullptr);
+        Window()->close();
+        QVERIFY(WaitUntilIdle(form, 60000));
+        QVERIFY(Window() == nullptr);
+        QCOMPARE(boxes.Shown(), 0);
+        QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
 
     void CtrlPInTheComparisonPrintsItsTable()

@@ -344,11 +344,20 @@ void TForm1::StartLoad(const TNamedFile& file, std::function<void()> then)
         memo->Lines.Clear();
     linked_->BeginLoad();
     comparison_->LoadBegins();
-    Begin(std::move(task), [this, then = std::move(then)] {
-        if (then)
-            then();
-        comparison_->LoadEnded();
-    });
+    TLoadTask* loading = task.get();
+    const auto ended = [this, loading] {
+        linked_->Links() = loading->TakeLinks();
+        linked_->EndLoad();
+        for (TMemo* memo : {Memo1, Memo2, Memo3})
+            memo->AnnounceText();
+    };
+    StartTask(
+        std::move(task), ended, [this] { linked_->EndLoad(); },
+        [this, then = std::move(then)] {
+            if (then)
+                then();
+            comparison_->LoadEnded();
+        });
 }
 
 void TForm1::StartReload()
@@ -372,36 +381,37 @@ void TForm1::StartReload()
 
 void TForm1::Begin(std::unique_ptr<TLongTask> task, std::function<void()> then)
 {
+    StartTask(std::move(task), {}, {}, std::move(then));
+}
+
+void TForm1::StartTask(std::unique_ptr<TLongTask> task, std::function<void()> ended,
+    std::function<void()> dropped, std::function<void()> then)
+{
     TLongTask* started = task.get();
-    const bool load = qobject_cast<TLoadTask*>(started) != nullptr;
     // Queued, since the end is heard from inside the task's last step; by
     // then a request may have replaced the task, which then says nothing.
     connect(
         started, &TLongTask::Ended, this,
-        [this, ended = QPointer<TLongTask>(started)] {
-            if (ended)
-                door_.Ended(ended.data());
+        [this, heard = QPointer<TLongTask>(started)] {
+            if (heard)
+                door_.Ended(heard.data());
         },
         Qt::QueuedConnection);
-    const auto ended = [this, started, load, then = std::move(then)] {
-        if (load) {
-            linked_->Links() = static_cast<TLoadTask*>(started)->TakeLinks();
-            linked_->EndLoad();
-            for (TMemo* memo : {Memo1, Memo2, Memo3})
-                memo->AnnounceText();
-        }
+    const auto end = [this, started, ended = std::move(ended), then = std::move(then)] {
+        if (ended)
+            ended();
         Working(false);
         if (started->Failure())
             std::rethrow_exception(started->Failure());
         if (then)
             then();
     };
-    const auto dropped = [this, load] {
-        if (load)
-            linked_->EndLoad();
+    const auto drop = [this, dropped = std::move(dropped)] {
+        if (dropped)
+            dropped();
         Working(false);
     };
-    door_.Begin(std::move(task), ended, dropped);
+    door_.Begin(std::move(task), end, drop);
     Working(true);
     started->Start();
 }

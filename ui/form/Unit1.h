@@ -161,6 +161,12 @@ private:
     const TNamedFile& Shown() const override { return shown_; }
 
     void SetUpKeys();
+    // Hands the door a task and starts it: `ended` puts the window back
+    // once it has ended (before a failure shows), `dropped` once a request
+    // has taken its place, and `then` is what the request does after it,
+    // unless it failed or was replaced.
+    void StartTask(std::unique_ptr<TLongTask> task, std::function<void()> ended,
+        std::function<void()> dropped, std::function<void()> then);
     // Starts a load of the file into the emptied boxes; `then` runs once it
     // has ended, unless it failed or was replaced.
     void StartLoad(const TNamedFile& file, std::function<void()> then = {});
