@@ -26,27 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import user_load  # noqa: E402  the same generator
-
-
-def edited_copy(source, target, seed=2026):
-    rng = random.Random(seed)
-    changed = removed = added = 0
-    with open(source, "rb") as inp, open(target, "wb") as out:
-        for line in inp:
-            roll = rng.random()
-            if roll < 0.001:
-                removed += 1
-                continue
-            if roll < 0.002:
-                out.write(b"%04X %02X\r\n" % (rng.randrange(0x10000), rng.randrange(0x100)))
-                added += 1
-            if roll < 0.012 and b" " in line and not line.startswith(b"Fin"):
-                address, _, _ = line.partition(b" ")
-                line = address + b" %02X\r\n" % rng.randrange(0x100)
-                changed += 1
-            out.write(line)
-    return changed, removed, added
+import user_load  # noqa: E402  the same generator and edited copy
 
 
 def shuffled(path, seed=2027):
@@ -80,7 +60,7 @@ def main():
         old = os.path.join(scratch, "old.cfg")
         new = os.path.join(scratch, "new.cfg")
         lines = user_load.generate(old, arguments.mb * 1_000_000, float("inf"))
-        changed, removed, added = edited_copy(old, new)
+        changed, removed, added = user_load.edited_copy(old, new)
         if arguments.shuffle:
             shuffled(new)
         print(f"{lines:,} lines; the copy: {changed:,} changed, {removed:,} removed, {added:,} added"

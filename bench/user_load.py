@@ -20,8 +20,8 @@ Alt+F4 once its progress shows, timed until the program has ended.
 
 And the comparison (--only compare, builds that have it): each file loaded
 as above, then Ctrl+D, the name of a copy with about 1 % of its data
-changed, 0.1 % of its lines removed and some added (bench/diff_bench.py's),
-timed from the Return until idle, beside the load's own time in the same
+changed, 0.1 % of its lines removed and some added (edited_copy, which
+bench/diff_bench.py uses too), timed from the Return until idle, beside the load's own time in the same
 run, and the peak memory after the load and after the comparison.
 
     bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] NAME=PROGRAM...
@@ -31,6 +31,7 @@ hand: it takes minutes, and the machine should be otherwise quiet.
 """
 import argparse
 import os
+import random
 import signal
 import statistics
 import subprocess
@@ -65,6 +66,25 @@ def generate(path, target_bytes, max_lines):
         out.write(END_MARKER + b"\r\n")
     return lines
 
+
+def edited_copy(source, target, seed=2026):
+    rng = random.Random(seed)
+    changed = removed = added = 0
+    with open(source, "rb") as inp, open(target, "wb") as out:
+        for line in inp:
+            roll = rng.random()
+            if roll < 0.001:
+                removed += 1
+                continue
+            if roll < 0.002:
+                out.write(b"%04X %02X\r\n" % (rng.randrange(0x10000), rng.randrange(0x100)))
+                added += 1
+            if roll < 0.012 and b" " in line and not line.startswith(b"Fin"):
+                address, _, _ = line.partition(b" ")
+                line = address + b" %02X\r\n" % rng.randrange(0x100)
+                changed += 1
+            out.write(line)
+    return changed, removed, added
 
 def cpu_seconds(pid):
     """Processor time of all the process's threads, in seconds, to the nanosecond."""
@@ -218,13 +238,12 @@ def one_compare(program, path, reference):
 
 
 def compare_session(programs, files, rounds):
-    import diff_bench  # the edited copy
     print("\nComparison after a load, no assistive tool: medians of %d runs" % rounds)
     print("| file | build | load | comparison | comparison / load | peak after load | after comparison | ratio |")
     print("|---|---|---|---|---|---|---|---|")
     for label, path in files:
         reference = path + ".reference"
-        diff_bench.edited_copy(path, reference)
+        edited_copy(path, reference)
         results = {}
         for round_number in range(rounds):
             for name, program in programs if round_number % 2 == 0 else programs[::-1]:
