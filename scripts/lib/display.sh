@@ -43,3 +43,26 @@ box_shows_text() {
   darkest=$(convert "$1" -crop "100x80+$2+$3" -colorspace Gray -format '%[fx:minima]' info:)
   awk -v d="$darkest" 'BEGIN { exit !(d < 0.5) }'
 }
+
+# form1_geometry: waits (up to two minutes) for a window named Form1 and
+# sets WINDOW, X, Y, WIDTH and HEIGHT from it. A window of that name that
+# goes before it is measured (one of a program that has just been killed,
+# still on the display) is passed over for the next one found.
+form1_geometry() {
+  local found geometry
+  timeout 120 xdotool search --sync --name '^Form1$' >/dev/null || {
+    echo "no window named Form1 came" >&2
+    return 1
+  }
+  for _ in $(seq 40); do
+    for found in $(xdotool search --name '^Form1$' 2>/dev/null); do
+      if geometry=$(xdotool getwindowgeometry --shell "$found" 2>/dev/null); then
+        eval "$geometry"
+        return 0
+      fi
+    done
+    sleep 0.5
+  done
+  echo "no window named Form1 stayed to be measured" >&2
+  return 1
+}
