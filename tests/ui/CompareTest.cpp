@@ -51,6 +51,18 @@ public:
     }
 };
 
+// Opens files as the window does, but the reference as endless.
+TOpenCompared EndlessAt(const QString& reference)
+{
+    return [reference = ToPath(reference)](
+               const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
+        std::string reason;
+        if (fileName == reference)
+            return std::make_unique<TEndless>();
+        return OpenConfigFile(fileName, reason);
+    };
+}
+
 constexpr auto Changed = TDifferenceMarks::TDifference::Changed;
 constexpr auto Added = TDifferenceMarks::TDifference::Added;
 
@@ -402,13 +414,7 @@ private slots:
         TForm1& form = *kit_.Form;
         form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
         const QString reference = kit_.Write("reference.cfg", Reference);
-        form.OpenCompared = [reference = ToPath(reference)](
-                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
-            std::string reason;
-            if (fileName == reference)
-                return std::make_unique<TEndless>();
-            return OpenConfigFile(fileName, reason);
-        };
+        form.OpenCompared = EndlessAt(reference);
         QVERIFY(Load(form, kit_.Write("shown.cfg", Shown)));
         const TMessageBoxes boxes;
         const auto answer = WhenFileDialog(reference);
@@ -427,13 +433,7 @@ private slots:
     {
         QVERIFY(LoadAndCompare());
         TForm1& form = *kit_.Form;
-        form.OpenCompared = [reference = ToPath(reference_)](
-                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
-            std::string reason;
-            if (fileName == reference)
-                return std::make_unique<TEndless>();
-            return OpenConfigFile(fileName, reason);
-        };
+        form.OpenCompared = EndlessAt(reference_);
         form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
         const TMessageBoxes boxes;
         QTest::keyClick(form.Memo1, Qt::Key_F5);
