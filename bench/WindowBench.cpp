@@ -313,7 +313,7 @@ bool WindowCompare(const TGeneratedFile& file, TMeasure& measured)
     std::error_code error;
     fs::remove(reference, error);
     return form.CompareWindow()->Comparison() != nullptr &&
-        form.CompareWindow()->Comparison()->Differences().size() == 1;
+        form.CompareWindow()->Comparison()->Rows().size() == 1;
 }
 
 // The window loads the file, then prints it to a PDF file; the time is the

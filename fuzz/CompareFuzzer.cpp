@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string newText = rest.substr(cut);
 
     const std::string expected = ReferenceModel::Compared(oldText, newText);
-    for (const auto order : {TConfigComparison::TOrder::ByAddress, TConfigComparison::TOrder::ByNewLine}) {
+    for (const auto order : {TConfigComparison::TOrder::ByAddress, TConfigComparison::TOrder::ByLastFile}) {
         TMemorySource oldSource(oldText, chunk);
         TMemorySource newSource(newText, chunk);
         const TConfigComparison comparison(oldSource, newSource, {}, block, order);
-        // The window's order holds the same differences: placed by --diff's.
-        TConfigDifferences differences = comparison.Differences();
-        if (order == TConfigComparison::TOrder::ByNewLine)
-            OrderByAddress(differences);
-        const std::string found = ReferenceModel::Described(differences);
+        // The window's order holds the same rows: placed by --diff's.
+        TConfigRows rows = comparison.Rows();
+        if (order == TConfigComparison::TOrder::ByLastFile)
+            OrderByAddress(rows);
+        const std::string found = ReferenceModel::Described(rows);
         if (found != expected) {
             std::fprintf(
                 stderr, "the comparison differs from the model:\n%s---\n%s", found.c_str(), expected.c_str());

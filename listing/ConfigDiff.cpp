@@ -15,9 +15,6 @@
 #include <utility>
 
 namespace {
-// Which file an entry is of.
-enum TSide : std::uint8_t { Old, New };
-
 // Orders addresses by their first bytes: the first seven, big end first,
 // then the length up to seven, so that a shorter address that starts a
 // longer one comes first. Two addresses with the same key are the same
@@ -43,98 +40,104 @@ struct TAddressHash {
     }
 };
 
-// The entries that wait for a partner, by address, each address's in the
-// order they came: a list through a pool of slots. Of one address, only
-// one file's entries can wait at a time: one of the other would have paired.
-// A slot holds its entry's bytes, unless they are long: most entries wait
-// only a moment, and their copies go with their slots, not into the bytes
-// the differences keep.
+// The entries that wait for the other files' occurrences of their address:
+// an address's rows still being made, each file's entries in a list of its
+// own through a pool of slots, in the order they came. The k-th entry of a
+// file's list is its part of the address's k-th row still waiting, and the
+// earliest row is made (and leaves) once every file has its entry. A slot
+// holds its entry's bytes, unless they are long: most entries wait only a
+// moment, and their copies go with their slots, not into the bytes the rows
+// keep.
 class TWaiting {
 public:
-    explicit TWaiting(TKeptBytes& kept) : kept_(kept) { }
+    TWaiting(TKeptBytes& kept, std::size_t files) : kept_(kept), files_(files), cells_(files) { }
 
-    struct TQueue {
-        std::uint32_t First = None;
-        std::uint32_t Last = None;
-        TSide Side = Old;
-        std::uint32_t Count = 0;
-    };
-
-    // The address's queue, which may be empty; null when it never waited.
-    TQueue* Find(std::string_view address)
-    {
-        if (count_ == 0 || seen_[Slot(address)] == 0)
-            return nullptr;
-        if (address.size() < 7)
-            return FindShort(AddressKey(address));
-        const auto found = long_.find(address);
-        return found == long_.end() ? nullptr : &found->second;
-    }
-
+    // Whether an entry of this address waits.
     bool Has(std::string_view address)
     {
-        const TQueue* queue = Find(address);
-        return queue != nullptr && queue->Count > 0;
-    }
-
-    // Copies the entry's bytes, which need not outlast the call.
-    void Add(TSide side, const TConfigEntry& entry)
-    {
-        const std::uint32_t slot = Take(entry);
-        std::uint8_t& seen = seen_[Slot(entry.Address)];
-        seen += seen < Saturated ? 1 : 0;
-        TQueue& queue =
-            entry.Address.size() < 7 ? ShortQueue(AddressKey(entry.Address)) : LongQueue(entry.Address);
-        if (queue.Count == 0)
-            queue = {slot, slot, side, 0};
-        else
-            slots_[std::exchange(queue.Last, slot)].Next = slot;
-        ++queue.Count;
-        ++count_;
-    }
-
-    // Takes the first entry of that file waiting with this address, if
-    // any; its views last until the next Add, which may move the slots. An address keeps its place in
-    // the table once it has waited: after an occurrence is removed, each
-    // later one waits a moment.
-    bool TakeFirst(TSide side, std::string_view address, TConfigEntry& entry)
-    {
-        TQueue* queue = Find(address);
-        if (queue == nullptr || queue->Count == 0 || queue->Side != side)
+        const THead* heads = Heads(address);
+        if (heads == nullptr)
             return false;
-        const std::uint32_t slot = queue->First;
-        entry = slots_[slot].Held();
-        queue->First = slots_[slot].Next;
-        --queue->Count;
-        slots_[slot].Next = free_;
-        free_ = slot;
-        --count_;
-        std::uint8_t& seen = seen_[Slot(address)];
-        seen -= seen < Saturated ? 1 : 0;
-        return true;
+        for (std::size_t file = 0; file < files_; ++file) {
+            if (heads[file].Count > 0)
+                return true;
+        }
+        return false;
     }
 
-    // Those that never found one, each file's in the order they came.
-    template<typename THandler> void ForEachLeft(THandler&& handler) const
+    // Whether a row of this address waits for this file's entry: the file is
+    // behind the others there.
+    bool Behind(std::size_t file, std::string_view address)
     {
-        std::vector<std::pair<TSide, TConfigEntry>> left;
-        left.reserve(count_);
-        const auto gather = [&](const TQueue& queue) {
-            std::uint32_t slot = queue.First;
-            for (std::uint32_t i = 0; i < queue.Count; ++i, slot = slots_[slot].Next)
-                left.emplace_back(queue.Side, slots_[slot].Held());
-        };
-        for (const TShort& item : short_) {
-            if (item.Key != 0)
-                gather(item.Queue);
+        const THead* heads = Heads(address);
+        if (heads == nullptr)
+            return false;
+        for (std::size_t other = 0; other < files_; ++other) {
+            if (heads[other].Count > heads[file].Count)
+                return true;
         }
-        for (const auto& [address, queue] : long_)
-            gather(queue);
-        std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : a.second.Line < b.second.Line;
-        });
-        for (const auto& [side, entry] : left)
-            handler(side, entry);
+        return false;
+    }
+
+    // Adds a file's entry, whose views need not outlast the call. When it is
+    // the last one that the earliest row of its address waited for, the row
+    // goes to `made` (its views last for the call) and leaves instead.
+    template<typename TMade> void Add(std::size_t file, const TConfigEntry& entry, TMade&& made)
+    {
+        const std::uint32_t id =
+            entry.Address.size() < 7 ? ShortId(AddressKey(entry.Address)) : LongId(entry.Address);
+        THead* heads = &heads_[id * files_];
+        if (heads[file].Count == 0 && Completes(heads, file)) {
+            for (std::size_t other = 0; other < files_; ++other) {
+                const TConfigEntry held = other == file ? entry : slots_[heads[other].First].Held();
+                cells_[other] = {held.Data, held.Line};
+            }
+            made(entry.Address, std::span<const TConfigCell>(cells_));
+            for (std::size_t other = 0; other < files_; ++other) {
+                if (other != file)
+                    Drop(heads[other], entry.Address);
+            }
+            return;
+        }
+        const std::uint32_t slot = Take(entry);
+        THead& head = heads[file];
+        if (head.Count == 0)
+            head.First = slot;
+        else
+            slots_[head.Last].Next = slot;
+        head.Last = slot;
+        ++head.Count;
+        ++count_;
+        std::uint8_t& seen = seen_[Share(entry.Address)];
+        seen += seen < Saturated ? 1 : 0;
+    }
+
+    // The rows that never were made, each lacking a file's entry or more.
+    template<typename TMade> void ForEachLeft(TMade&& made)
+    {
+        std::vector<std::uint32_t> at(files_);
+        for (std::uint32_t id = 0; id < ids_; ++id) {
+            const THead* heads = &heads_[id * files_];
+            std::uint32_t rows = 0;
+            for (std::size_t file = 0; file < files_; ++file) {
+                rows = std::max(rows, heads[file].Count);
+                at[file] = heads[file].First;
+            }
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                std::string_view address;
+                for (std::size_t file = 0; file < files_; ++file) {
+                    if (row >= heads[file].Count) {
+                        cells_[file] = {};
+                        continue;
+                    }
+                    const TConfigEntry held = slots_[at[file]].Held();
+                    address = held.Address;
+                    cells_[file] = {held.Data, held.Line};
+                    at[file] = slots_[at[file]].Next;
+                }
+                made(address, std::span<const TConfigCell>(cells_));
+            }
+        }
     }
 
 private:
@@ -158,16 +161,60 @@ private:
                 {Bytes, Entry.Address.size()}, {Bytes + Entry.Address.size(), Entry.Data.size()}, Entry.Line};
         }
     };
+    // A file's entries of one address that wait.
+    struct THead {
+        std::uint32_t First = None;
+        std::uint32_t Last = None;
+        std::uint32_t Count = 0;
+    };
     // An address shorter than seven bytes is its key, which is never 0
     // (its length is in it): a table of its own, open, without strings.
     struct TShort {
         std::uint64_t Key = 0;
-        TQueue Queue;
+        std::uint32_t Id = None;
     };
 
-    static std::size_t Slot(std::string_view address)
+    static std::size_t Share(std::string_view address)
     {
         return static_cast<std::size_t>((AddressKey(address) * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
+    }
+
+    // The address's lists, null when none of its entries waits: most
+    // lookups of such an address end at its share's count.
+    const THead* Heads(std::string_view address)
+    {
+        if (count_ == 0 || seen_[Share(address)] == 0)
+            return nullptr;
+        std::uint32_t id = None;
+        if (address.size() < 7) {
+            if (const TShort* found = FindShort(AddressKey(address)))
+                id = found->Id;
+        } else if (const auto found = long_.find(address); found != long_.end()) {
+            id = found->second;
+        }
+        return id == None ? nullptr : &heads_[id * files_];
+    }
+
+    bool Completes(const THead* heads, std::size_t file) const
+    {
+        for (std::size_t other = 0; other < files_; ++other) {
+            if (other != file && heads[other].Count == 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Lets a list's first entry go.
+    void Drop(THead& head, std::string_view address)
+    {
+        const std::uint32_t slot = head.First;
+        head.First = slots_[slot].Next;
+        --head.Count;
+        slots_[slot].Next = free_;
+        free_ = slot;
+        --count_;
+        std::uint8_t& seen = seen_[Share(address)];
+        seen -= seen < Saturated ? 1 : 0;
     }
 
     // From the product's high bits, which all of the key's bits reach.
@@ -176,22 +223,30 @@ private:
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shortShift_);
     }
 
-    TQueue* FindShort(std::uint64_t key)
+    TShort* FindShort(std::uint64_t key)
     {
         if (short_.empty())
             return nullptr;
         for (std::size_t at = Home(key);; at = (at + 1) & (short_.size() - 1)) {
             if (short_[at].Key == key)
-                return &short_[at].Queue;
+                return &short_[at];
             if (short_[at].Key == 0)
                 return nullptr;
         }
     }
 
-    TQueue& ShortQueue(std::uint64_t key)
+    // An address keeps its lists once it has waited: after an occurrence
+    // is removed, each later one waits a moment.
+    std::uint32_t NewId()
     {
-        if (TQueue* queue = FindShort(key))
-            return *queue;
+        heads_.resize(heads_.size() + files_);
+        return ids_++;
+    }
+
+    std::uint32_t ShortId(std::uint64_t key)
+    {
+        if (const TShort* found = FindShort(key))
+            return found->Id;
         // At most half full.
         if (2 * (shorts_ + 1) > short_.size()) {
             std::vector<TShort> old(std::max<std::size_t>(short_.size() * 2, std::size_t {1} << 10));
@@ -203,24 +258,27 @@ private:
             }
         }
         ++shorts_;
-        return Place({key, {}});
+        const std::uint32_t id = NewId();
+        Place({key, id});
+        return id;
     }
 
-    TQueue& Place(const TShort& item)
+    void Place(const TShort& item)
     {
         std::size_t at = Home(item.Key);
         while (short_[at].Key != 0)
             at = (at + 1) & (short_.size() - 1);
         short_[at] = item;
-        return short_[at].Queue;
     }
 
-    TQueue& LongQueue(std::string_view address)
+    std::uint32_t LongId(std::string_view address)
     {
         if (const auto found = long_.find(address); found != long_.end())
             return found->second;
         // The key stays as long as the table: a copy of its own.
-        return long_.emplace(kept_.Keep(address), TQueue {}).first->second;
+        const std::uint32_t id = NewId();
+        long_.emplace(kept_.Keep(address), id);
+        return id;
     }
 
     std::uint32_t Take(const TConfigEntry& entry)
@@ -247,20 +305,26 @@ private:
     }
 
     TKeptBytes& kept_; // the bytes of long entries and addresses
+    const std::size_t files_;
+    std::vector<TConfigCell> cells_; // a row being made
 
     std::vector<TShort> short_; // a power of two long
     int shortShift_ = 64;
     std::size_t shorts_ = 0;
-    std::unordered_map<std::string_view, TQueue, TAddressHash> long_;
-    // How many entries wait in each share of the addresses: most lookups
-    // of an address that does not wait end here, without the table.
+    std::unordered_map<std::string_view, std::uint32_t, TAddressHash> long_;
+    // Each address's lists, a file's after another's.
+    std::vector<THead> heads_;
+    std::uint32_t ids_ = 0;
+    // How many entries wait in each share of the addresses.
     std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
     std::vector<TSlot> slots_;
     std::uint32_t free_ = None;
     std::size_t count_ = 0;
 };
 
-void AppendShown(std::string& out, std::string_view bytes)
+} // namespace
+
+void AppendEscaped(std::string& out, std::string_view bytes)
 {
     constexpr char Hex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -291,7 +355,47 @@ void AppendShown(std::string& out, std::string_view bytes)
         }
     }
 }
-} // namespace
+
+void AppendEscapedName(std::string& out, std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        // How long a well-formed sequence from here is, 0 when it is not one.
+        std::size_t length = lead < 0x80   ? 1
+            : lead >= 0xC2 && lead <= 0xDF ? 2
+            : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                           : 0;
+        if (length > 1) {
+            const auto second = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+            const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (i + length > utf8.size() || second < low || second > high)
+                length = 0;
+            for (std::size_t k = 2; k < length; ++k) {
+                if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80)
+                    length = 0;
+            }
+        }
+        if (length > 1) {
+            out.append(utf8.data() + i, length);
+            i += length;
+        } else {
+            // ASCII, and a byte that is not UTF-8, as --diff writes a byte:
+            // an ASCII character, or its escape.
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            if (byte >= 0x80) {
+                constexpr char Hex[] = "0123456789ABCDEF";
+                out += "\\x";
+                out += Hex[byte >> 4];
+                out += Hex[byte & 0xF];
+            } else {
+                AppendEscaped(out, utf8.substr(i, 1));
+            }
+            ++i;
+        }
+    }
+}
 
 std::string_view TKeptBytes::Keep(std::string_view bytes)
 {
@@ -356,37 +460,58 @@ std::string_view GetPart(const char*& at)
 }
 } // namespace
 
-void TConfigDifferences::Add(TKeptBytes& kept, const TConfigDifference& difference)
+bool TConfigRow::Agrees() const
 {
-    const std::string_view parts[] {difference.Address, difference.OldData, difference.NewData};
-    std::size_t size = 1;
-    for (const std::string_view part : parts)
-        size += SizeBytes(part.size()) + part.size();
-    char* record = kept.Take(size);
-    char* at = record;
-    *at++ = static_cast<char>(difference.Kind);
-    for (const std::string_view part : parts) {
-        at = PutSize(at, part.size());
-        if (!part.empty())
-            std::memcpy(at, part.data(), part.size());
-        at += part.size();
+    for (const TConfigCell& cell : Cells) {
+        if (!cell.Present() || cell.Data != Cells.front().Data)
+            return false;
     }
-    stored_.push_back({record, difference.OldLine, difference.NewLine});
+    return true;
 }
 
-std::string_view TConfigDifferences::AddressOf(const TStored& stored)
+void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells)
 {
-    const char* at = stored.Record + 1;
+    std::size_t size = SizeBytes(address.size()) + address.size();
+    for (const TConfigCell& cell : cells)
+        size += SizeBytes(cell.Line) + (cell.Present() ? SizeBytes(cell.Data.size()) + cell.Data.size() : 0);
+    char* record = kept.Take(size);
+    char* at = PutSize(record, address.size());
+    std::memcpy(at, address.data(), address.size());
+    at += address.size();
+    for (const TConfigCell& cell : cells) {
+        at = PutSize(at, cell.Line);
+        if (!cell.Present())
+            continue;
+        at = PutSize(at, cell.Data.size());
+        if (!cell.Data.empty())
+            std::memcpy(at, cell.Data.data(), cell.Data.size());
+        at += cell.Data.size();
+    }
+    stored_.push_back({record, cells.back().Line});
+}
+
+std::string_view TConfigRows::AddressOf(const TStored& stored)
+{
+    const char* at = stored.Record;
     return GetPart(at);
 }
 
-TConfigDifference TConfigDifferences::Read(const TStored& stored)
+void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
 {
-    const char* at = stored.Record + 1;
-    const std::string_view address = GetPart(at);
-    const std::string_view oldData = GetPart(at);
-    const std::string_view newData = GetPart(at);
-    return {KindOf(stored), address, oldData, newData, stored.OldLine, stored.NewLine};
+    const char* at = stored.Record;
+    row.Address = GetPart(at);
+    row.Cells.resize(files_);
+    for (TConfigCell& cell : row.Cells) {
+        cell.Line = GetSize(at);
+        cell.Data = cell.Present() ? GetPart(at) : std::string_view();
+    }
+}
+
+TConfigRow TConfigRows::operator[](std::size_t index) const
+{
+    TConfigRow row;
+    Read(index, row);
+    return row;
 }
 
 namespace {
@@ -403,13 +528,14 @@ bool Same(std::string_view a, std::string_view b)
     return true;
 }
 
-// The differences in the order they were found. The entries' views last
-// only until their reader moves on: those that wait and those that differ
-// are copied into `kept`.
-TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryReader& newEntries,
-    const std::function<bool()>& more, TKeptBytes& kept)
+// The rows in the order they were made. The entries' views last only until
+// their reader moves on: those that wait and the rows kept are copied into
+// `kept`.
+TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::function<bool()>& more,
+    TConfigComparison::TRows which, TKeptBytes& kept)
 {
-    // Asked once in so many entries of the side-by-side walk.
+    const std::size_t count = files.size();
+    // Asked once in so many steps of the side-by-side walk.
     constexpr std::size_t AskEvery = 1 << 16;
     std::size_t untilAsked = AskEvery;
     const auto goOn = [&] {
@@ -418,72 +544,69 @@ TConfigDifferences FindDifferences(TConfigEntryReader& oldEntries, TConfigEntryR
         untilAsked = AskEvery;
         return more();
     };
-    TConfigDifferences differences;
-    const auto pair = [&](const TConfigEntry& before, const TConfigEntry& after) {
-        if (!Same(before.Data, after.Data))
-            differences.Add(kept,
-                {TConfigDifference::Changed, before.Address, before.Data, after.Data, before.Line,
-                    after.Line});
+    const bool all = which == TConfigComparison::TRows::All;
+    TConfigRows rows(count);
+    const auto made = [&](std::string_view address, std::span<const TConfigCell> cells) {
+        bool agree = true;
+        for (const TConfigCell& cell : cells)
+            agree = agree && cell.Present() && Same(cell.Data, cells.front().Data);
+        if (all || !agree)
+            rows.Add(kept, address, cells);
     };
-    TWaiting waiting(kept);
-    const auto wait = [&](TSide side, const TConfigEntry& entry) { waiting.Add(side, entry); };
-    TConfigEntry before {};
-    TConfigEntry after {};
-    TConfigEntry partner {};
-    bool oldMore = oldEntries.NextEntry(before);
-    bool newMore = newEntries.NextEntry(after);
-    while (oldMore && newMore) {
+    TWaiting waiting(kept, count);
+    std::vector<TConfigEntry> current(count);
+    std::vector<TConfigCell> cells(count);
+    std::vector<char> live(count);
+    std::size_t going = count;
+    const auto next = [&](std::size_t file) {
+        live[file] = files[file]->NextEntry(current[file]) ? 1 : 0;
+        going -= live[file] ? 0 : 1;
+    };
+    for (std::size_t file = 0; file < count; ++file)
+        next(file);
+    while (going > 0) {
         if (!goOn())
-            return differences;
-        // Side by side, as two versions of a file mostly are: the two
-        // entries are the same address's next occurrences, unless an
-        // earlier one of that address waits.
-        if (Same(before.Address, after.Address) && !waiting.Has(before.Address)) {
-            pair(before, after);
-            oldMore = oldEntries.NextEntry(before);
-            newMore = newEntries.NextEntry(after);
-        } else if (waiting.TakeFirst(Old, after.Address, partner)) {
-            // The new file is behind: it catches up one entry at a time.
-            pair(partner, after);
-            newMore = newEntries.NextEntry(after);
-        } else if (waiting.TakeFirst(New, before.Address, partner)) {
-            pair(before, partner);
-            oldMore = oldEntries.NextEntry(before);
-        } else {
-            // An entry of each that the other has not had: both wait.
-            wait(Old, before);
-            wait(New, after);
-            oldMore = oldEntries.NextEntry(before);
-            newMore = newEntries.NextEntry(after);
+            return rows;
+        // Side by side, as versions of a file mostly are: the entries are
+        // the same address's next occurrences, unless an earlier one of
+        // that address waits.
+        if (going == count) {
+            const std::string_view address = current[0].Address;
+            bool same = true;
+            for (std::size_t file = 1; file < count && same; ++file)
+                same = Same(current[file].Address, address);
+            if (same && !waiting.Has(address)) {
+                for (std::size_t file = 0; file < count; ++file)
+                    cells[file] = {current[file].Data, current[file].Line};
+                made(address, cells);
+                for (std::size_t file = 0; file < count; ++file)
+                    next(file);
+                continue;
+            }
+        }
+        // A file that is behind the others catches up one entry at a time.
+        bool caught = false;
+        for (std::size_t file = 0; file < count; ++file) {
+            if (live[file] && waiting.Behind(file, current[file].Address)) {
+                waiting.Add(file, current[file], made);
+                next(file);
+                caught = true;
+            }
+        }
+        if (caught)
+            continue;
+        // An entry of each that the others have not had: all wait.
+        for (std::size_t file = 0; file < count; ++file) {
+            if (live[file]) {
+                waiting.Add(file, current[file], made);
+                next(file);
+            }
         }
     }
-    for (; oldMore; oldMore = oldEntries.NextEntry(before)) {
-        if (!goOn())
-            return differences;
-        if (waiting.TakeFirst(New, before.Address, partner))
-            pair(before, partner);
-        else
-            wait(Old, before);
-    }
-    for (; newMore; newMore = newEntries.NextEntry(after)) {
-        if (!goOn())
-            return differences;
-        if (waiting.TakeFirst(Old, after.Address, partner))
-            pair(partner, after);
-        else
-            wait(New, after);
-    }
-    waiting.ForEachLeft([&](TSide side, const TConfigEntry& entry) {
-        if (side == Old)
-            differences.Add(kept, {TConfigDifference::Removed, entry.Address, entry.Data, {}, entry.Line, 0});
-        else
-            differences.Add(kept, {TConfigDifference::Added, entry.Address, {}, entry.Data, 0, entry.Line});
-    });
-    return differences;
+    waiting.ForEachLeft(made);
+    return rows;
 }
-} // namespace
 
-namespace {
 // Byte order, as std::string_view compares, without a call for the few
 // bytes of an address.
 int CompareBytes(std::string_view a, std::string_view b)
@@ -495,136 +618,184 @@ int CompareBytes(std::string_view a, std::string_view b)
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
+
+// Each file's line in a record, 0 where it is absent, after the address.
+class TRecordLines {
+public:
+    explicit TRecordLines(const char* record) : at_(record) { GetPart(at_); }
+    std::size_t Next()
+    {
+        const std::size_t line = GetSize(at_);
+        if (line != 0)
+            GetPart(at_);
+        return line;
+    }
+
+private:
+    const char* at_;
+};
+
+// Of two rows of one address, whether the first is the earlier occurrence.
+// Each file has an address's first occurrences: the files of a later row
+// are some of those of an earlier one.
+bool EarlierOccurrence(const TConfigRows::TStored& a, const TConfigRows::TStored& b, std::size_t files)
+{
+    TRecordLines aLines(a.Record);
+    TRecordLines bLines(b.Record);
+    for (std::size_t file = 0; file < files; ++file) {
+        const std::size_t aLine = aLines.Next();
+        const std::size_t bLine = bLines.Next();
+        if (aLine != 0 && bLine != 0)
+            return aLine < bLine;
+        if (aLine != bLine)
+            return aLine != 0;
+    }
+    return false;
+}
 } // namespace
 
-void OrderByAddress(TConfigDifferences& differences)
+void OrderByAddress(TConfigRows& rows)
 {
-    // By address, then by occurrence. Of one address, the pairs are its
-    // first occurrences in both files, in the order of either; those left
-    // without a partner come after them, all from the same file, since two
-    // from both would have paired. Each has its own place in that order.
-    std::deque<TConfigDifferences::TStored>& stored = differences.Stored();
-    using TStored = TConfigDifferences::TStored;
-    std::sort(stored.begin(), stored.end(), [](const TStored& a, const TStored& b) {
-        const int addresses =
-            CompareBytes(TConfigDifferences::AddressOf(a), TConfigDifferences::AddressOf(b));
-        if (addresses != 0)
-            return addresses < 0;
-        const TConfigDifference::TKind aKind = TConfigDifferences::KindOf(a);
-        const TConfigDifference::TKind bKind = TConfigDifferences::KindOf(b);
-        const bool aPaired = aKind == TConfigDifference::Changed;
-        const bool bPaired = bKind == TConfigDifference::Changed;
-        if (aPaired != bPaired)
-            return aPaired;
-        return (aKind == TConfigDifference::Added ? a.NewLine : a.OldLine) <
-            (bKind == TConfigDifference::Added ? b.NewLine : b.OldLine);
+    using TStored = TConfigRows::TStored;
+    const std::size_t files = rows.Files();
+    std::sort(rows.Stored().begin(), rows.Stored().end(), [files](const TStored& a, const TStored& b) {
+        const int addresses = CompareBytes(TConfigRows::AddressOf(a), TConfigRows::AddressOf(b));
+        return addresses != 0 ? addresses < 0 : EarlierOccurrence(a, b, files);
     });
 }
 
-std::size_t OrderByNewLine(TConfigDifferences& differences)
+std::size_t OrderByLastFile(TConfigRows& rows)
 {
     // They mostly come by their line already, as the walk meets them: those
     // stay as they are, and only the others are sorted, then merged in.
     // Each moves from the front of one deque to the back of another, which
     // frees what it leaves: never two copies of them all.
-    using TStored = TConfigDifferences::TStored;
-    std::deque<TStored>& all = differences.Stored();
+    using TStored = TConfigRows::TStored;
+    std::deque<TStored>& all = rows.Stored();
     std::deque<TStored> inOrder;
     std::deque<TStored> late;
-    std::deque<TStored> removed;
+    // Those not in the last file, with the first file that has them and
+    // their line there.
+    struct TElsewhere {
+        std::size_t File;
+        std::size_t Line;
+        TStored Stored;
+    };
+    std::deque<TElsewhere> elsewhere;
     for (std::size_t last = 0; !all.empty(); all.pop_front()) {
-        const TStored& difference = all.front();
-        if (TConfigDifferences::KindOf(difference) == TConfigDifference::Removed) {
-            removed.push_back(difference);
-        } else if (difference.NewLine > last) {
-            last = difference.NewLine;
-            inOrder.push_back(difference);
+        const TStored& row = all.front();
+        if (row.Line == 0) {
+            TRecordLines lines(row.Record);
+            std::size_t file = 0;
+            std::size_t line = 0;
+            for (; file < rows.Files() && line == 0; ++file)
+                line = lines.Next();
+            elsewhere.push_back({file, line, row});
+        } else if (row.Line > last) {
+            last = row.Line;
+            inOrder.push_back(row);
         } else {
-            late.push_back(difference);
+            late.push_back(row);
         }
     }
-    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.NewLine < b.NewLine; });
-    std::sort(
-        removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a.OldLine < b.OldLine; });
+    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
+    std::sort(elsewhere.begin(), elsewhere.end(), [](const TElsewhere& a, const TElsewhere& b) {
+        return a.File != b.File ? a.File < b.File : a.Line < b.Line;
+    });
     while (!inOrder.empty() || !late.empty()) {
         std::deque<TStored>& next =
-            late.empty() || (!inOrder.empty() && inOrder.front().NewLine < late.front().NewLine) ? inOrder
-                                                                                                 : late;
+            late.empty() || (!inOrder.empty() && inOrder.front().Line < late.front().Line) ? inOrder : late;
         all.push_back(next.front());
         next.pop_front();
     }
     const std::size_t placed = all.size();
-    for (; !removed.empty(); removed.pop_front())
-        all.push_back(removed.front());
+    for (; !elsewhere.empty(); elsewhere.pop_front())
+        all.push_back(elsewhere.front().Stored);
     return placed;
+}
+
+TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,
+    std::size_t block, TOrder order, TRows rows)
+{
+    std::vector<std::unique_ptr<TLineReader>> lines;
+    std::vector<std::unique_ptr<TConfigEntryReader>> entries;
+    std::vector<TConfigEntryReader*> files;
+    for (TByteSource* source : sources) {
+        lines.push_back(std::make_unique<TLineReader>(block));
+        lines.back()->SetFailuresThrow(true);
+        lines.back()->OpenSource(*source);
+        entries.push_back(std::make_unique<TConfigEntryReader>(*lines.back()));
+        files.push_back(entries.back().get());
+    }
+    rows_ = FindRows(files, more, rows, bytes_);
+    if (order == TOrder::ByLastFile)
+        placed_ = OrderByLastFile(rows_);
+    else
+        OrderByAddress(rows_);
 }
 
 TConfigComparison::TConfigComparison(TByteSource& oldSource, TByteSource& newSource,
     const std::function<bool()>& more, std::size_t block, TOrder order)
+    : TConfigComparison(std::array<TByteSource*, 2> {&oldSource, &newSource}, more, block, order)
 {
-    TLineReader oldLines(block);
-    TLineReader newLines(block);
-    for (TLineReader* lines : {&oldLines, &newLines})
-        lines->SetFailuresThrow(true);
-    oldLines.OpenSource(oldSource);
-    newLines.OpenSource(newSource);
-    TConfigEntryReader oldEntries(oldLines);
-    TConfigEntryReader newEntries(newLines);
-    differences_ = FindDifferences(oldEntries, newEntries, more, bytes_);
-    if (order == TOrder::ByNewLine)
-        placed_ = OrderByNewLine(differences_);
-    else
-        OrderByAddress(differences_);
 }
 
-std::optional<TConfigDifference> TConfigComparison::At(std::size_t newLine) const
+std::optional<TConfigRow> TConfigComparison::At(std::size_t line) const
 {
-    const std::deque<TConfigDifferences::TStored>& stored = differences_.Stored();
+    const std::deque<TConfigRows::TStored>& stored = rows_.Stored();
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
-    const auto found = std::lower_bound(
-        stored.begin(), placed, newLine, [](const TConfigDifferences::TStored& difference, std::size_t line) {
-            return difference.NewLine < line;
-        });
-    if (found == placed || found->NewLine != newLine)
+    const auto found = std::lower_bound(stored.begin(), placed, line,
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Line < wanted; });
+    if (found == placed || found->Line != line)
         return std::nullopt;
-    return TConfigDifferences::Read(*found);
+    TConfigRow row;
+    rows_.Read(*found, row);
+    return row;
 }
 
-std::optional<std::size_t> TConfigComparison::Next(std::size_t newLine, bool down) const
+std::optional<std::size_t> TConfigComparison::Next(std::size_t line, bool down) const
 {
-    const std::deque<TConfigDifferences::TStored>& stored = differences_.Stored();
+    const std::deque<TConfigRows::TStored>& stored = rows_.Stored();
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     if (down) {
-        const auto after = std::upper_bound(stored.begin(), placed, newLine,
-            [](std::size_t line, const TConfigDifferences::TStored& difference) {
-                return line < difference.NewLine;
-            });
+        const auto after = std::upper_bound(stored.begin(), placed, line,
+            [](std::size_t wanted, const TConfigRows::TStored& row) { return wanted < row.Line; });
         if (after == placed)
             return std::nullopt;
         return static_cast<std::size_t>(after - stored.begin());
     }
-    const auto at = std::lower_bound(
-        stored.begin(), placed, newLine, [](const TConfigDifferences::TStored& difference, std::size_t line) {
-            return difference.NewLine < line;
-        });
+    const auto at = std::lower_bound(stored.begin(), placed, line,
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Line < wanted; });
     if (at == stored.begin())
         return std::nullopt;
     return static_cast<std::size_t>(at - stored.begin()) - 1;
 }
 
-void AppendDifferenceLine(std::string& out, const TConfigDifference& difference)
+void AppendDifferenceLine(std::string& out, const TConfigRow& row)
 {
-    static constexpr char Signs[] = {'~', '-', '+'};
-    out += Signs[difference.Kind];
+    const TConfigCell& before = row.Cells.at(0);
+    const TConfigCell& after = row.Cells.at(1);
+    out += !before.Present() ? '+' : !after.Present() ? '-' : '~';
     out += '\t';
-    AppendShown(out, difference.Address);
-    if (difference.Kind != TConfigDifference::Added) {
-        out += '\t';
-        AppendShown(out, difference.OldData);
+    AppendEscaped(out, row.Address);
+    for (const TConfigCell* cell : {&before, &after}) {
+        if (cell->Present()) {
+            out += '\t';
+            AppendEscaped(out, cell->Data);
+        }
     }
-    if (difference.Kind != TConfigDifference::Removed) {
+    out += '\n';
+}
+
+void AppendTableLine(std::string& out, const TConfigRow& row)
+{
+    AppendEscaped(out, row.Address);
+    for (const TConfigCell& cell : row.Cells) {
         out += '\t';
-        AppendShown(out, difference.NewData);
+        if (cell.Present())
+            AppendEscaped(out, cell.Data);
+        else
+            out += "\\N";
     }
     out += '\n';
 }

@@ -12,24 +12,32 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One difference between two files' entries. The k-th occurrence of an
-// address in one file is paired with its k-th occurrence in the other: a
-// pair is the same or changed; an occurrence without a partner is only in
-// the old file (removed) or only in the new one (added). Views into the
-// bytes that the differences keep.
-struct TConfigDifference {
-    enum TKind : std::uint8_t { Changed, Removed, Added };
-    TKind Kind;
+// One file's part of a row: the data of its entry and the entry's line, or
+// nothing when the file has no such occurrence of the address.
+struct TConfigCell {
+    std::string_view Data;
+    std::size_t Line = 0; // from 1; 0 when absent
+
+    bool Present() const { return Line != 0; }
+    bool operator==(const TConfigCell&) const = default;
+};
+
+// An address's k-th occurrence in each of several files, which is how files
+// are compared: the k-th occurrence of an address in one file goes with its
+// k-th occurrence in every other. A cell a file, in the order the files
+// were given; views into the bytes that the rows keep.
+struct TConfigRow {
     std::string_view Address;
-    std::string_view OldData; // empty when added
-    std::string_view NewData; // empty when removed
-    std::size_t OldLine; // 0 when added
-    std::size_t NewLine; // 0 when removed
+    std::vector<TConfigCell> Cells;
+
+    // Every file has the entry, with the same data.
+    bool Agrees() const;
 };
 
 // Copies of bytes whose text goes, in pieces that never move.
@@ -45,31 +53,31 @@ private:
     std::size_t left_ = 0;
 };
 
-// Differences as they are gathered, in pieces that never move as they grow.
-// A comparison of two versions of a huge file may find millions, so each is
-// kept in 24 bytes, its two lines and where its kind, sizes and bytes are
-// (in a TKeptBytes that outlives it), and is read as a TConfigDifference.
-class TConfigDifferences {
+// Rows as they are gathered, in pieces that never move as they grow. Two
+// versions of a huge file may differ in millions, so each is kept in 16
+// bytes, where its record is (in a TKeptBytes that outlives it) and its line
+// in the last file, and is read as a TConfigRow.
+class TConfigRows {
 public:
     struct TStored {
-        // The kind, then the address, the old data and the new data, each
-        // its size seven bits a byte, then its bytes.
+        // The address, then each file's line (0 when absent), and unless
+        // absent its data: each size and line seven bits a byte, then the
+        // bytes.
         const char* Record;
-        std::size_t OldLine;
-        std::size_t NewLine;
+        std::size_t Line; // in the last file; 0 when absent there
     };
 
     class TIterator {
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = TConfigDifference;
+        using value_type = TConfigRow;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
-        using reference = TConfigDifference;
+        using reference = TConfigRow;
 
         TIterator() = default;
-        TIterator(const TConfigDifferences& owner, std::size_t at) : owner_(&owner), at_(at) { }
-        TConfigDifference operator*() const { return (*owner_)[at_]; }
+        TIterator(const TConfigRows& owner, std::size_t at) : owner_(&owner), at_(at) { }
+        TConfigRow operator*() const { return (*owner_)[at_]; }
         TIterator& operator++()
         {
             ++at_;
@@ -84,83 +92,105 @@ public:
         bool operator==(const TIterator& other) const { return at_ == other.at_; }
 
     private:
-        const TConfigDifferences* owner_ = nullptr;
+        const TConfigRows* owner_ = nullptr;
         std::size_t at_ = 0;
     };
 
+    explicit TConfigRows(std::size_t files = 0) : files_(files) { }
+
+    std::size_t Files() const { return files_; }
     std::size_t size() const { return stored_.size(); }
     bool empty() const { return stored_.empty(); }
-    TConfigDifference operator[](std::size_t index) const { return Read(stored_[index]); }
+    TConfigRow operator[](std::size_t index) const;
+    // Into a row whose cells are reused: no allocation once they are there.
+    void Read(std::size_t index, TConfigRow& row) const { Read(stored_[index], row); }
+    void Read(const TStored& stored, TConfigRow& row) const;
     TIterator begin() const { return {*this, 0}; }
     TIterator end() const { return {*this, stored_.size()}; }
 
-    // Keeps a difference's bytes in `kept` and adds it at the end.
-    void Add(TKeptBytes& kept, const TConfigDifference& difference);
-    static TConfigDifference Read(const TStored& stored);
+    // Keeps a row's bytes in `kept` and adds it at the end.
+    void Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells);
     static std::string_view AddressOf(const TStored& stored);
-    static TConfigDifference::TKind KindOf(const TStored& stored)
-    {
-        return static_cast<TConfigDifference::TKind>(stored.Record[0]);
-    }
     std::deque<TStored>& Stored() { return stored_; }
     const std::deque<TStored>& Stored() const { return stored_; }
 
 private:
+    std::size_t files_;
     std::deque<TStored> stored_;
 };
 
-// Puts differences in --diff's order: by address (byte order), then by
-// occurrence.
-void OrderByAddress(TConfigDifferences& differences);
+// Puts rows in --diff's and --table's order: by address (byte order), then
+// by occurrence.
+void OrderByAddress(TConfigRows& rows);
 
-// Puts differences in the order a reader of the new file meets them: those
-// with a place in the new file by their line there, then the removed ones
-// by their line in the old file. Returns how many have a place.
-std::size_t OrderByNewLine(TConfigDifferences& differences);
+// Puts rows in the order a reader of the last file meets them: those with a
+// place in it by their line there, then the others by their line in the
+// first file that has them. Returns how many have a place.
+std::size_t OrderByLastFile(TConfigRows& rows);
 
-// A difference as one line of text, fields separated by TAB, ended by LF:
-//   ~ ADDRESS OLD NEW,  - ADDRESS OLD,  + ADDRESS NEW
-// with bytes made readable in a terminal: backslash, TAB and LF as \\, \t
-// and \n; other bytes below 0x20, and 0x7F, as \xHH; bytes from 0x80 as the
+// Bytes made readable in a terminal: backslash, TAB and LF as \\, \t and
+// \n; other bytes below 0x20, and 0x7F, as \xHH; bytes from 0x80 as the
 // Windows-1252 character in UTF-8, its five undefined bytes as \xHH.
-void AppendDifferenceLine(std::string& out, const TConfigDifference& difference);
+void AppendEscaped(std::string& out, std::string_view bytes);
 
-// The differences of two files' entries. Both are walked side by side:
-// entries that pair up as they come (the usual case of two versions of one
-// configuration) are compared at once, and only those still waiting for a
-// partner are kept aside. The files are read as they are compared, a block
-// at a time, and only the differences' bytes are kept: a comparison never
-// holds a whole file. A read that fails throws TConfigReadError. `more`,
-// when given, is asked now and then and may stop the work: what is found is
-// then a part only.
+// A file's name, text in UTF-8, made readable as AppendEscaped makes bytes,
+// save that its characters stay as they are: only bytes that are not UTF-8
+// show as \xHH.
+void AppendEscapedName(std::string& out, std::string_view utf8);
+
+// A row of two files as --diff writes it, fields separated by TAB, ended by
+// LF:  ~ ADDRESS OLD NEW,  - ADDRESS OLD,  + ADDRESS NEW.
+void AppendDifferenceLine(std::string& out, const TConfigRow& row);
+
+// A row as --table writes it: the address, then each file's data, fields
+// separated by TAB, ended by LF; \N for a file that has no such entry, which
+// no escaped bytes can be.
+void AppendTableLine(std::string& out, const TConfigRow& row);
+
+// The rows on which several files' entries differ, or all their rows. The
+// files are walked side by side: entries that line up as they come (the
+// usual case of versions of one configuration) are compared at once, and
+// only those still waiting for the others' are kept aside. The files are
+// read as they are compared, a block at a time, and only the rows' bytes
+// are kept: a comparison never holds a whole file. A read that fails throws
+// TConfigReadError. `more`, when given, is asked now and then and may stop
+// the work: what is found is then a part only.
 class TConfigComparison {
 public:
     enum class TOrder {
-        // As a window shows them: those with a place in the new (shown) file
-        // first, by line, then the removed ones, by their line in the old
-        // (reference) file.
-        ByNewLine,
-        ByAddress, // OrderByAddress's, as --diff writes them
+        // As a window shows them: those with a place in the last (shown)
+        // file first, by line, then the others (OrderByLastFile).
+        ByLastFile,
+        ByAddress, // OrderByAddress's, as --diff and --table write them
+    };
+    enum class TRows {
+        Differing, // those on which the files do not all agree
+        All,
     };
     // Sized to stay in a core's cache between its reading and its parsing.
     static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
 
+    // One file or more, read as they are compared.
+    explicit TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more = {},
+        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing);
+    // An old file and a new one: a reference and the shown file.
     TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
-        std::size_t block = DefaultBlock, TOrder order = TOrder::ByNewLine);
+        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile);
 
-    const TConfigDifferences& Differences() const { return differences_; }
-    // In the window's order (TOrder::ByNewLine): how many of them, from the
-    // first, have a place in the new file; the difference at a line of the
-    // new file, null when it has none; the index of the first placed
-    // difference after (`down`) or before a line of the new file, none past
-    // the last or the first.
+    const TConfigRows& Rows() const { return rows_; }
+    std::size_t Files() const { return rows_.Files(); }
+    // In the window's order (TOrder::ByLastFile): how many of the rows, from
+    // the first, have a place in the last file; the row at a line of the
+    // last file, none when it has none; the index of the first placed row
+    // after (`down`) or before a line of the last file, none past the last
+    // or the first.
     std::size_t Placed() const { return placed_; }
-    std::optional<TConfigDifference> At(std::size_t newLine) const;
-    std::optional<std::size_t> Next(std::size_t newLine, bool down) const;
+    std::optional<TConfigRow> At(std::size_t line) const;
+    std::optional<std::size_t> Next(std::size_t line, bool down) const;
 
 private:
-    TKeptBytes bytes_; // what the differences' views show
-    TConfigDifferences differences_;
+    TKeptBytes bytes_; // what the rows' views show
+    TConfigRows rows_;
     std::size_t placed_ = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
@@ -33,8 +34,8 @@ std::string Compared(const std::string& oldText, const std::string& newText)
 {
     std::string out;
     const TConfigComparison comparison = ComparedByAddress(oldText, newText);
-    for (const TConfigDifference& difference : comparison.Differences())
-        AppendDifferenceLine(out, difference);
+    for (const TConfigRow& row : comparison.Rows())
+        AppendDifferenceLine(out, row);
     return out;
 }
 
@@ -94,17 +95,8 @@ TEST(ConfigDiff, LinesOfTheDifferences)
     const std::string oldText = "1 a\r\n" + Marker + "\r\n2 b\r\n3 c\r\n";
     const std::string newText = "0 z\r\n1 a\r\n2 x\r\n";
     const TConfigComparison comparison = ComparedByAddress(oldText, newText);
-    const TConfigDifferences& differences = comparison.Differences();
-    ASSERT_EQ(differences.size(), 3U);
-    EXPECT_EQ(differences[0].Kind, TConfigDifference::Added);
-    EXPECT_EQ(differences[0].OldLine, 0U);
-    EXPECT_EQ(differences[0].NewLine, 1U);
-    EXPECT_EQ(differences[1].Kind, TConfigDifference::Changed);
-    EXPECT_EQ(differences[1].OldLine, 3U);
-    EXPECT_EQ(differences[1].NewLine, 3U);
-    EXPECT_EQ(differences[2].Kind, TConfigDifference::Removed);
-    EXPECT_EQ(differences[2].OldLine, 4U);
-    EXPECT_EQ(differences[2].NewLine, 0U);
+    // A line of 0 is an absent entry.
+    EXPECT_EQ(ReferenceModel::Described(comparison.Rows()), "+\t0\tz\n0/1\n~\t2\tb\tx\n3/3\n-\t3\tc\n4/0\n");
 }
 
 // A random file of short lines from few addresses, so that they repeat,
@@ -185,8 +177,130 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
 {
     ForRandomPairs(20261216, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
         const TConfigComparison comparison = ComparedByAddress(oldText, newText);
-        EXPECT_EQ(
-            ReferenceModel::Described(comparison.Differences()), ReferenceModel::Compared(oldText, newText));
+        EXPECT_EQ(ReferenceModel::Described(comparison.Rows()), ReferenceModel::Compared(oldText, newText));
+    });
+}
+
+// Several files as --table writes them: by address, then occurrence.
+std::string Tabled(const std::vector<std::string>& texts, TConfigComparison::TRows which)
+{
+    std::deque<TMemorySource> sources;
+    std::vector<TByteSource*> files;
+    for (const std::string& text : texts)
+        files.push_back(&sources.emplace_back(text));
+    const TConfigComparison comparison(
+        files, {}, TConfigComparison::DefaultBlock, TConfigComparison::TOrder::ByAddress, which);
+    std::string out;
+    for (const TConfigRow& row : comparison.Rows())
+        AppendTableLine(out, row);
+    return out;
+}
+
+struct TSet {
+    const char* Name;
+    std::vector<std::string> Files;
+    TConfigComparison::TRows Which;
+    std::string Table;
+};
+
+class TCompareSets : public testing::TestWithParam<TSet> { };
+
+TEST_P(TCompareSets, Rows)
+{
+    const TSet& set = GetParam();
+    EXPECT_EQ(Tabled(set.Files, set.Which), set.Table);
+}
+
+constexpr auto Differing = TConfigComparison::TRows::Differing;
+constexpr auto AllRows = TConfigComparison::TRows::All;
+
+INSTANTIATE_TEST_SUITE_P(ConfigDiff, TCompareSets,
+    testing::Values(
+        TSet {"AllAgree", {"12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n"}, Differing, ""},
+        TSet {"OneDiffers", {"12 3F\r\n", "12 3F\r\n", "12 40\r\n"}, Differing, "12\t3F\t3F\t40\n"},
+        TSet {"EmptyDataIsNotAnAbsentEntry", {"0012 \r\n", "0012 \r\n", "0013 x\r\n"}, Differing,
+            "0012\t\t\t\\N\n0013\t\\N\t\\N\tx\n"},
+        TSet {"DataThatReadsAsAbsentIsEscaped", {"1 \\N\r\n", ""}, Differing, "1\t\\\\N\t\\N\n"},
+        TSet {"RepeatedAddressesByOccurrence", {"1 a\r\n1 b\r\n", "1 a\r\n", "1 a\r\n1 b\r\n1 c\r\n"},
+            Differing, "1\tb\t\\N\tb\n1\t\\N\t\\N\tc\n"},
+        TSet {"AnInsertedLineInOneFile",
+            {"1 a\r\n2 b\r\n3 c\r\n", "0 z\r\n1 a\r\n2 b\r\n3 c\r\n", "1 a\r\n2 B\r\n3 c\r\n"}, Differing,
+            "0\t\\N\tz\t\\N\n2\tb\tb\tB\n"},
+        TSet {"EachFileMissingAnother", {"1 a\r\n2 b\r\n", "2 b\r\n3 c\r\n", "3 c\r\n1 a\r\n"}, Differing,
+            "1\ta\t\\N\ta\n2\tb\tb\t\\N\n3\t\\N\tc\tc\n"},
+        TSet {"EscapedBytes", {"1 a\tb\\\x01\xE9\x81\r\n", "1 a\r\n"}, Differing,
+            "1\ta\\tb\\\\\\x01\xC3\xA9\\x81\ta\n"},
+        TSet {"AddressesByteOrder", {"z 1\r\n\xE9 1\r\nZ 1\r\n12 1\r\n1 1\r\n", ""}, Differing,
+            "1\t1\t\\N\n12\t1\t\\N\nZ\t1\t\\N\nz\t1\t\\N\n\xC3\xA9\t1\t\\N\n"},
+        TSet {"EveryRow", {"1 a\r\n2 b\r\n", "2 b\r\n"}, AllRows, "1\ta\t\\N\n2\tb\tb\n"},
+        TSet {"OneFileIsItsListing", {"2 b\r\n1 a\r\n\r\n" + Marker + "\r\n1 c\r\n"}, AllRows,
+            "1\ta\n1\tc\n2\tb\n"},
+        TSet {"FiveFiles", {"1 a\r\n", "1 a\r\n", "", "1 b\r\n", "1 a\r\n1 a\r\n"}, Differing,
+            "1\ta\ta\t\\N\tb\ta\n1\t\\N\t\\N\t\\N\t\\N\ta\n"}),
+    [](const testing::TestParamInfo<TSet>& info) { return std::string(info.param.Name); });
+
+// Sets of two to five files, most of them edits of one, some unrelated,
+// each compared in both orders and with every row, against the model.
+TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string first = RandomFile(random);
+        std::vector<std::string> texts {first};
+        const int count = std::uniform_int_distribution<int>(2, 5)(random);
+        while (static_cast<int>(texts.size()) < count)
+            texts.push_back(random() % 4 == 0 ? RandomFile(random) : Edited(first, random));
+        SCOPED_TRACE("round " + std::to_string(round) + "\nfiles: " + testing::PrintToString(texts));
+        for (const auto which : {Differing, AllRows}) {
+            const std::string expected =
+                ReferenceModel::Described(ReferenceModel::Rows(texts, which == AllRows), true);
+            for (const auto order :
+                {TConfigComparison::TOrder::ByAddress, TConfigComparison::TOrder::ByLastFile}) {
+                std::deque<TMemorySource> sources;
+                std::vector<TByteSource*> files;
+                for (const std::string& text : texts)
+                    files.push_back(&sources.emplace_back(text, 1 + random() % 7));
+                const TConfigComparison comparison(files, {}, 2 + random() % 11, order, which);
+                TConfigRows rows = comparison.Rows();
+                if (order == TConfigComparison::TOrder::ByLastFile) {
+                    // The last file's rows first, by their line there.
+                    std::size_t line = 0;
+                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                        const std::size_t here = rows[i].Cells.back().Line;
+                        EXPECT_EQ(i < comparison.Placed(), here != 0);
+                        EXPECT_TRUE(here == 0 || here > line);
+                        line = std::max(line, here);
+                    }
+                    OrderByAddress(rows);
+                }
+                EXPECT_EQ(ReferenceModel::Described(rows, true), expected);
+            }
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// Two files are the case of two of several: --table's rows are --diff's
+// lines, in their order, with an absent entry's \N in place of the sign.
+TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
+{
+    ForRandomPairs(20261218, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
+        // ~ A OLD NEW, - A OLD, + A NEW: A OLD NEW, A OLD \N, A \N NEW.
+        const std::string differences = Compared(oldText, newText);
+        std::string fromDifferences;
+        for (std::size_t at = 0; at < differences.size();) {
+            const std::size_t end = differences.find('\n', at);
+            const std::string line = differences.substr(at + 2, end - at - 2);
+            const std::size_t tab = line.find('\t');
+            const char sign = differences[at];
+            fromDifferences += sign == '+' ? line.substr(0, tab) + "\t\\N" + line.substr(tab)
+                : sign == '-'              ? line + "\t\\N"
+                                           : line;
+            fromDifferences += '\n';
+            at = end + 1;
+        }
+        EXPECT_EQ(Tabled({oldText, newText}, Differing), fromDifferences);
     });
 }
 
@@ -251,8 +365,7 @@ TEST(ConfigDiff, AgreesWithTheModelWhenEverythingWaits)
     for (int n = 0; n < 500; ++n)
         newText += "S " + std::to_string(n % 3 == 0 ? n + 1 : n) + "\r\n";
     const TConfigComparison comparison = ComparedByAddress(oldText, newText);
-    EXPECT_EQ(
-        ReferenceModel::Described(comparison.Differences()), ReferenceModel::Compared(oldText, newText));
+    EXPECT_EQ(ReferenceModel::Described(comparison.Rows()), ReferenceModel::Compared(oldText, newText));
 }
 
 // Read a few bytes at a time, lines and their CR LF cut anywhere, lines
@@ -269,8 +382,7 @@ TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
             TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
             const TConfigComparison read(
                 oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
-            EXPECT_EQ(ReferenceModel::Described(read.Differences()),
-                ReferenceModel::Described(whole.Differences()));
+            EXPECT_EQ(ReferenceModel::Described(read.Rows()), ReferenceModel::Described(whole.Rows()));
             EXPECT_EQ(read.Placed(), whole.Placed());
         });
 }
@@ -301,11 +413,11 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
     TMemorySource newStopped(newText);
     const TConfigComparison stopped(oldStopped, newStopped, [&asked] { return ++asked < 2; });
     EXPECT_EQ(asked, 2);
-    EXPECT_LT(stopped.Differences().size(), 300000U);
+    EXPECT_LT(stopped.Rows().size(), 300000U);
     TMemorySource oldSource(oldText);
     TMemorySource newSource(newText);
     const TConfigComparison whole(oldSource, newSource, [] { return true; });
-    EXPECT_EQ(whole.Differences().size(), 300000U);
+    EXPECT_EQ(whole.Rows().size(), 300000U);
 }
 
 // The window's order: the new file's differences by their line there, then
@@ -319,11 +431,11 @@ TEST(ConfigDiff, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
     const TConfigComparison comparison(oldSource, newSource);
 
     std::vector<std::string> order;
-    for (const TConfigDifference& difference : comparison.Differences())
-        order.push_back(std::string(difference.Address)
-                            .append(std::to_string(difference.NewLine))
+    for (const TConfigRow& row : comparison.Rows())
+        order.push_back(std::string(row.Address)
+                            .append(std::to_string(row.Cells[1].Line))
                             .append("/")
-                            .append(std::to_string(difference.OldLine)));
+                            .append(std::to_string(row.Cells[0].Line)));
     EXPECT_EQ(order, (std::vector<std::string> {"B2/1", "E4/0", "F6/0", "D0/3", "Z0/4"}));
     EXPECT_EQ(comparison.Placed(), 3U);
 

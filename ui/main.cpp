@@ -17,8 +17,11 @@ int main(int argc, char** argv)
             return 0;
         }
         // A comparison, and what is wrong with one asked for, need no window.
-        if (early.Diff ||
-            (early.ExitCode && QCoreApplication::arguments().contains(QStringLiteral("--diff")))) {
+        const QStringList arguments = QCoreApplication::arguments();
+        if (early.Batch ||
+            (early.ExitCode &&
+                (arguments.contains(QStringLiteral("--diff")) ||
+                    arguments.contains(QStringLiteral("--table"))))) {
             UseParentConsole();
             if (early.ExitCode) {
                 early.Report();
@@ -26,7 +29,7 @@ int main(int argc, char** argv)
             }
             // Two huge files take as many pages as the window's boxes would.
             StartWithHugePages(argv);
-            return early.RunDiff();
+            return early.RunBatch();
         }
     }
     StartWithHugePages(argv);
@@ -42,7 +45,11 @@ int main(int argc, char** argv)
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);
-    if (commandLine.Reference)
-        form1.CompareWith(*commandLine.Reference, commandLine.ReferenceName);
+    if (!commandLine.References.empty()) {
+        std::vector<TNamedFile> references;
+        for (const TCommandLine::TNamed& reference : commandLine.References)
+            references.push_back({reference.Path, reference.Name});
+        form1.CompareWith(references);
+    }
     return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "ConfigListing.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -68,70 +69,79 @@ inline TLists Listing(const std::vector<std::string>& lines)
 }
 
 // The comparison by address with no cleverness: each file's entries
-// gathered by address, each address's k-th occurrences paired, written as
-// --diff writes them, each line followed by the lines the difference is at
-// ("OLD/NEW").
-inline std::string Compared(std::string_view oldText, std::string_view newText)
+// gathered by address, each address's k-th occurrences put in one row, the
+// rows by address, then by occurrence; those on which the files do not all
+// agree, or all of them.
+struct TRows {
+    std::deque<std::string> Bytes; // what the rows' views show
+    std::vector<TConfigRow> Rows;
+
+    auto begin() const { return Rows.begin(); }
+    auto end() const { return Rows.end(); }
+};
+
+inline TRows Rows(const std::vector<std::string>& texts, bool all = false)
 {
-    struct TOccurrence {
-        std::string Data;
-        std::size_t Line;
-    };
-    using TEntries = std::map<std::string, std::vector<TOccurrence>>;
-    const auto entries = [](std::string_view text) {
+    using TEntries = std::map<std::string, std::vector<TConfigCell>>;
+    std::vector<TEntries> files;
+    TRows rows;
+    std::deque<std::string>& kept = rows.Bytes;
+    std::map<std::string, std::size_t> addresses;
+    for (const std::string& text : texts) {
         TEntries gathered;
         const std::vector<std::string> lines = Lines(text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             TLists one;
             AddLine(one, lines[i]);
-            if (!one.Address.empty())
-                gathered[one.Address[0].substr(AddressPrefix.size())].push_back(
-                    {one.Data[0].substr(DataPrefix.size()), i + 1});
+            if (one.Address.empty())
+                continue;
+            const std::string address = one.Address[0].substr(AddressPrefix.size());
+            kept.push_back(one.Data[0].substr(DataPrefix.size()));
+            gathered[address].push_back({kept.back(), i + 1});
+            addresses[address] = std::max(addresses[address], gathered[address].size());
         }
-        return gathered;
-    };
-    const TEntries before = entries(oldText);
-    const TEntries after = entries(newText);
-    std::map<std::string, int> addresses;
-    for (const TEntries* side : {&before, &after}) {
-        for (const auto& [address, occurrences] : *side)
-            addresses[address];
+        files.push_back(std::move(gathered));
     }
-    std::string out;
-    const auto add = [&out](const TConfigDifference& difference) {
-        AppendDifferenceLine(out, difference);
-        out += std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine) + "\n";
-    };
-    const std::vector<TOccurrence> none;
-    for (const auto& [address, unused] : addresses) {
-        const auto oldFound = before.find(address);
-        const auto& old = oldFound == before.end() ? none : oldFound->second;
-        const auto newFound = after.find(address);
-        const auto& now = newFound == after.end() ? none : newFound->second;
-        for (std::size_t k = 0; k < std::max(old.size(), now.size()); ++k) {
-            if (k < old.size() && k < now.size()) {
-                if (old[k].Data != now[k].Data)
-                    add({TConfigDifference::Changed, address, old[k].Data, now[k].Data, old[k].Line,
-                        now[k].Line});
-            } else if (k < old.size()) {
-                add({TConfigDifference::Removed, address, old[k].Data, {}, old[k].Line, 0});
-            } else {
-                add({TConfigDifference::Added, address, {}, now[k].Data, 0, now[k].Line});
+    for (const auto& [address, occurrences] : addresses) {
+        kept.push_back(address);
+        for (std::size_t k = 0; k < occurrences; ++k) {
+            TConfigRow row {kept.back(), {}};
+            for (const TEntries& file : files) {
+                const auto found = file.find(address);
+                row.Cells.push_back(
+                    found != file.end() && k < found->second.size() ? found->second[k] : TConfigCell {});
             }
+            if (all || !row.Agrees())
+                rows.Rows.push_back(row);
         }
+    }
+    return rows;
+}
+
+// Rows written as --diff writes them (two files) or as --table does, each
+// followed by its cells' lines ("OLD/NEW").
+template<typename TRowsOf> std::string Described(const TRowsOf& rows, bool asTable = false)
+{
+    std::string out;
+    for (const TConfigRow& row : rows) {
+        if (asTable)
+            AppendTableLine(out, row);
+        else
+            AppendDifferenceLine(out, row);
+        for (std::size_t file = 0; file < row.Cells.size(); ++file) {
+            if (file > 0)
+                out += '/';
+            out += std::to_string(row.Cells[file].Line);
+        }
+        out += '\n';
     }
     return out;
 }
 
-// The comparison's differences written as the model writes them.
-inline std::string Described(const TConfigDifferences& differences)
+// Two files compared, written as --diff writes them.
+inline std::string Compared(std::string_view oldText, std::string_view newText)
 {
-    std::string out;
-    for (const TConfigDifference& difference : differences) {
-        AppendDifferenceLine(out, difference);
-        out += std::to_string(difference.OldLine) + "/" + std::to_string(difference.NewLine) + "\n";
-    }
-    return out;
+    return Described(Rows({std::string(oldText), std::string(newText)}));
 }
 
 } // namespace ReferenceModel

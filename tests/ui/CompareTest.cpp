@@ -358,26 +358,21 @@ private slots:
     void UnreadableReferenceIsSaidAndNothingIsCompared_data()
     {
         QTest::addColumn<QString>("reference");
-        QTest::addColumn<bool>("named"); // on the command line, since the dialog opens a folder
-        QTest::newRow("missing, chosen") << QStringLiteral("missing.cfg") << false;
-        QTest::newRow("missing, named") << QStringLiteral("missing.cfg") << true;
-        QTest::newRow("a folder, named") << QStringLiteral("folder") << true;
+        // Named on the command line: the dialog opens a folder, and takes
+        // only files that are there, since several may be chosen.
+        QTest::newRow("missing") << QStringLiteral("missing.cfg");
+        QTest::newRow("a folder") << QStringLiteral("folder");
     }
 
     void UnreadableReferenceIsSaidAndNothingIsCompared()
     {
         QFETCH(QString, reference);
-        QFETCH(bool, named);
         QVERIFY(QDir(Name(kit_.Dir->Path())).mkpath(QStringLiteral("folder")));
         const QString name = QDir(Name(kit_.Dir->Path())).filePath(reference);
         QVERIFY(Load(*kit_.Form, kit_.Write("shown.cfg", Shown)));
         const TMessageBoxes boxes;
-        if (named) {
-            kit_.Form->CompareWith(ToPath(name), name);
-            QVERIFY(WaitUntilIdle(*kit_.Form));
-        } else {
-            QVERIFY(CompareThroughKey(name));
-        }
+        kit_.Form->CompareWith(ToPath(name), name);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
         QCOMPARE(boxes.Shown(), 1);
         QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(name));
         QVERIFY(Window() == nullptr);

@@ -421,8 +421,7 @@ private slots:
             const auto reference = OpenConfigFile(ToPath(Reference()), reason);
             QVERIFY(shown && reference);
             const TConfigComparison expected(*reference, *shown);
-            QCOMPARE(
-                Form().CompareWindow()->Comparison()->Differences().size(), expected.Differences().size());
+            QCOMPARE(Form().CompareWindow()->Comparison()->Rows().size(), expected.Rows().size());
         }
 
         QVERIFY(Load(Form(), kit_.Write("next.cfg", "40 04\r\n")));

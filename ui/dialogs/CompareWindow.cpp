@@ -7,11 +7,13 @@
 #include "tasks/PrintTask.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,9 +21,14 @@
 #include <algorithm>
 
 namespace {
-TConfigDifference DifferenceAt(const TConfigComparison& comparison, int row)
+TConfigRow RowAt(const TConfigComparison& comparison, int row)
 {
-    return comparison.Differences()[static_cast<std::size_t>(row)];
+    return comparison.Rows()[static_cast<std::size_t>(row)];
+}
+
+QString Absent()
+{
+    return QStringLiteral("absente");
 }
 } // namespace
 
@@ -32,27 +39,39 @@ QString ShownBytes(std::string_view bytes)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString Describe(const TConfigDifference& difference)
+QString TDifferenceModel::Describe(int index) const
 {
-    const QString address = TDifferenceModel::Readable(ShownBytes(difference.Address));
-    const QString here = TDifferenceModel::Readable(ShownBytes(difference.NewData));
-    const QString there = TDifferenceModel::Readable(ShownBytes(difference.OldData));
-    switch (difference.Kind) {
-    case TConfigDifference::Changed:
-        return QStringLiteral("Différence : adresse %1, ici %2, dans la référence %3")
-            .arg(address, here, there);
-    case TConfigDifference::Added:
-        return QStringLiteral("Différence : adresse %1, ajoutée, ici %2").arg(address, here);
-    case TConfigDifference::Removed:
-        break;
+    const TConfigRow row = RowAt(*comparison_, index);
+    const auto shown = [](const TConfigCell& cell) {
+        return cell.Present() ? TDifferenceModel::Readable(ShownBytes(cell.Data)) : Absent();
+    };
+    const QString address = Readable(ShownBytes(row.Address));
+    if (Several()) {
+        // Only the references that differ from here, by their files' names.
+        QString said = QStringLiteral("Différence : adresse %1, ici %2").arg(address, shown(ShownCell(row)));
+        for (std::size_t file = 0; file + 1 < row.Cells.size(); ++file) {
+            const TConfigCell& cell = row.Cells[file];
+            if (cell.Present() != ShownCell(row).Present() || cell.Data != ShownCell(row).Data)
+                said += QStringLiteral(", %1 %2").arg(Title(Reference + static_cast<int>(file)), shown(cell));
+        }
+        return said;
     }
-    return QStringLiteral("Différence : adresse %1, retirée, dans la référence %2").arg(address, there);
+    const TConfigCell& there = row.Cells.front();
+    if (!there.Present())
+        return QStringLiteral("Différence : adresse %1, ajoutée, ici %2").arg(address, shown(ShownCell(row)));
+    if (!ShownCell(row).Present())
+        return QStringLiteral("Différence : adresse %1, retirée, dans la référence %2")
+            .arg(address, shown(there));
+    return QStringLiteral("Différence : adresse %1, ici %2, dans la référence %3")
+        .arg(address, shown(ShownCell(row)), shown(there));
 }
 
-void TDifferenceModel::SetComparison(std::shared_ptr<const TConfigComparison> comparison)
+void TDifferenceModel::SetComparison(
+    std::shared_ptr<const TConfigComparison> comparison, const QStringList& references)
 {
     beginResetModel();
     comparison_ = std::move(comparison);
+    references_ = references;
     endResetModel();
 }
 
@@ -61,15 +80,15 @@ int TDifferenceModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid() || !comparison_)
         return 0;
     // A view counts its rows in int.
-    return static_cast<int>(std::min<std::size_t>(comparison_->Differences().size(), INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(comparison_->Rows().size(), INT_MAX));
 }
 
 int TDifferenceModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Columns;
+    return parent.isValid() ? 0 : Columns();
 }
 
-QString TDifferenceModel::Title(int column)
+QString TDifferenceModel::Title(int column) const
 {
     switch (column) {
     case Line:
@@ -79,37 +98,63 @@ QString TDifferenceModel::Title(int column)
     case Here:
         return QStringLiteral("Ici");
     default:
-        return QStringLiteral("Dans la référence");
+        if (!Several())
+            return QStringLiteral("Dans la référence");
+        return QFileInfo(references_.value(column - Reference)).fileName();
     }
 }
 
-QString TDifferenceModel::Cell(int row, int column) const
+QString TDifferenceModel::Cell(int index, int column) const
 {
-    const TConfigDifference difference = DifferenceAt(*comparison_, row);
+    const TConfigRow row = RowAt(*comparison_, index);
     switch (column) {
     case Line:
-        return difference.Kind == TConfigDifference::Removed ? QString()
-                                                             : QString::number(difference.NewLine);
+        return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
     case Address:
-        return ShownBytes(difference.Address);
+        return ShownBytes(row.Address);
     case Here:
-        return ShownBytes(difference.NewData);
+        return ShownBytes(ShownCell(row).Data);
     default:
-        return ShownBytes(difference.OldData);
+        return ShownBytes(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
     }
 }
 
-QString TDifferenceModel::Spoken(int row, int column) const
+QString TDifferenceModel::Spoken(int index, int column) const
 {
-    const TConfigDifference difference = DifferenceAt(*comparison_, row);
-    const bool absent = (column == Line || column == Here) ? difference.Kind == TConfigDifference::Removed
-        : column == Reference                              ? difference.Kind == TConfigDifference::Added
-                                                           : false;
-    const QString value = Readable(Cell(row, column));
-    const QString said = absent ? QStringLiteral("absente")
-        : value.isEmpty()       ? QStringLiteral("vide")
-                                : value;
+    const TConfigRow row = RowAt(*comparison_, index);
+    const TConfigCell* cell = column == Line || column == Here ? &ShownCell(row)
+        : column == Address                                    ? nullptr
+                            : &row.Cells.at(static_cast<std::size_t>(column - Reference));
+    const QString value = Readable(Cell(index, column));
+    const bool agrees = Several() && column >= Reference && cell->Present() && ShownCell(row).Present() &&
+        cell->Data == ShownCell(row).Data;
+    const QString said = cell != nullptr && !cell->Present() ? Absent()
+        : agrees                                             ? QStringLiteral("comme ici")
+        : value.isEmpty()                                    ? QStringLiteral("vide")
+                                                             : value;
     return QStringLiteral("%1 : %2").arg(Title(column), said);
+}
+
+QString TDifferenceModel::Copied(const std::vector<int>& rows) const
+{
+    const auto field = [](const QString& value) {
+        if (!value.contains(QLatin1Char('\t')) && !value.contains(QLatin1Char('\n')) &&
+            !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('"')))
+            return value;
+        QString quoted = value;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    };
+    QString text;
+    for (int column = 0; column < Columns(); ++column)
+        text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Title(column));
+    text += QLatin1Char('\n');
+    for (const int index : rows) {
+        for (int column = 0; column < Columns(); ++column)
+            text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Cell(index, column));
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 QString TDifferenceModel::Readable(const QString& text)
@@ -129,20 +174,42 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
 {
     if (!comparison_ || !index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return Readable(Cell(index.row(), index.column()));
     if (role == Qt::AccessibleTextRole)
         return Spoken(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && index.column() == Line)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole) {
-        const TConfigDifference difference = DifferenceAt(*comparison_, index.row());
-        return difference.Kind == TConfigDifference::Removed
-            ? QStringLiteral("Retirée : ligne %1 de la référence").arg(difference.OldLine)
-            : difference.Kind == TConfigDifference::Added ? QStringLiteral("Ajoutée")
-                                                          : QStringLiteral("Modifiée");
+    if (!Several()) {
+        if (role == Qt::DisplayRole)
+            return Readable(Cell(index.row(), index.column()));
+        if (role == Qt::ToolTipRole) {
+            const TConfigRow row = RowAt(*comparison_, index.row());
+            return !ShownCell(row).Present()
+                ? QStringLiteral("Retirée : ligne %1 de la référence").arg(row.Cells.front().Line)
+                : !row.Cells.front().Present() ? QStringLiteral("Ajoutée")
+                                               : QStringLiteral("Modifiée");
+        }
+        return {};
     }
-    return {};
+    // Several references: which agree with here, and which lack the entry,
+    // said in words, and quiet.
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
+        return {};
+    if (index.column() < Here)
+        return role == Qt::DisplayRole ? QVariant(Readable(Cell(index.row(), index.column()))) : QVariant();
+    const TConfigRow row = RowAt(*comparison_, index.row());
+    const TConfigCell& cell = index.column() == Here
+        ? ShownCell(row)
+        : row.Cells.at(static_cast<std::size_t>(index.column() - Reference));
+    const bool agrees = index.column() != Here && cell.Present() && ShownCell(row).Present() &&
+        cell.Data == ShownCell(row).Data;
+    if (role == Qt::ForegroundRole)
+        return !cell.Present() || agrees ? QVariant(QPalette().color(QPalette::Disabled, QPalette::Text))
+                                         : QVariant();
+    if (role == Qt::ToolTipRole)
+        return agrees ? QStringLiteral("Comme ici") : QVariant();
+    return !cell.Present() ? Absent()
+        : agrees           ? QStringLiteral("=")
+                           : Readable(Cell(index.row(), index.column()));
 }
 
 QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -207,7 +274,8 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     setFont(owner->font());
     Table->setModel(&model_);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl+A and Ctrl+C take several rows.
+    Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setWordWrap(false);
     Table->setTabKeyNavigation(false);
@@ -222,8 +290,9 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     Table->setColumnWidth(TDifferenceModel::Address, letter * 14);
     Table->setColumnWidth(TDifferenceModel::Here, letter * 28);
     Table->setAccessibleName(QStringLiteral("Différences"));
-    Table->setAccessibleDescription(QStringLiteral(
-        "Entrée ou un clic : aller à la différence, F8 : suivante, Maj+F8 : précédente, Ctrl+P : imprimer"));
+    Table->setAccessibleDescription(
+        QStringLiteral("Entrée ou un clic : aller à la différence, F8 : suivante, Maj+F8 : précédente, "
+                       "Ctrl+A : tout choisir, Ctrl+C : copier les lignes choisies, Ctrl+P : imprimer"));
     Table->installEventFilter(this);
     connect(Table, &QTableView::clicked, this,
         [this](const QModelIndex& index) { emit Chosen(static_cast<std::size_t>(index.row())); });
@@ -236,21 +305,32 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     keys_->Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
     keys_->Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
     keys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
+    keys_->Add(Qt::ControlModifier | Qt::Key_A, [this] { Table->selectAll(); });
+    keys_->Add(Qt::ControlModifier | Qt::Key_C, [this] { Copy(); });
     keys_->Watch(this);
     keys_->Watch(Table);
 
     resize(letter * 90, 360);
 }
 
-void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QString& referenceName)
+void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references)
 {
-    const std::size_t count = comparison ? comparison->Differences().size() : 0;
-    const QString name = QFileInfo(referenceName).fileName();
+    const std::size_t count = comparison ? comparison->Rows().size() : 0;
     const QString counted = count == 0 ? QStringLiteral("aucune différence")
         : count == 1                   ? QStringLiteral("1 différence")
                                        : QStringLiteral("%1 différences").arg(count);
-    setWindowTitle(QStringLiteral("Comparaison avec « %1 » : %2").arg(name, counted));
-    model_.SetComparison(std::move(comparison));
+    setWindowTitle(references.size() > 1
+            ? QStringLiteral("Comparaison avec %1 fichiers : %2").arg(references.size()).arg(counted)
+            : QStringLiteral("Comparaison avec « %1 » : %2")
+                  .arg(QFileInfo(references.value(0)).fileName(), counted));
+    const int before = model_.Columns();
+    model_.SetComparison(std::move(comparison), references);
+    // A reference's column as wide as its data, the last one stretched.
+    if (model_.Columns() != before) {
+        const int letter = Table->fontMetrics().averageCharWidth();
+        for (int column = TDifferenceModel::Here; column + 1 < model_.Columns(); ++column)
+            Table->setColumnWidth(column, letter * (references.size() > 1 ? 16 : 28));
+    }
     Say(QString());
     if (!isVisible()) {
         // Where it and the main window can both be read, on the main one's screen.
@@ -273,6 +353,21 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
             setGeometry(PlaceBeside(frame, size(), borders, screen->availableGeometry()));
         show();
     }
+}
+
+void TCompareWindow::Copy()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : Table->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty() && Table->currentIndex().isValid())
+        rows.push_back(Table->currentIndex().row());
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QGuiApplication::clipboard()->setText(model_.Copied(rows));
+    Say(rows.size() == 1 ? QStringLiteral("1 ligne copiée.")
+                         : QStringLiteral("%1 lignes copiées.").arg(rows.size()));
 }
 
 void TCompareWindow::Say(const QString& text)

@@ -4,28 +4,36 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QTableView;
 class TFoundLabel;
 class TWindowKeys;
 
 // The differences of a comparison as a table, one row each: the line in the
-// shown file (none for a removed entry), the address, the data here and the
-// data in the reference, the bytes as the boxes show them.
+// shown file (none for an entry it lacks), the address, the data here and
+// the data in each reference, the bytes as the boxes show them. With
+// several references, a reference's cell that agrees with the shown file
+// reads "=", and one without the entry "absente".
 class TDifferenceModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     enum TColumn { Line, Address, Here, Reference };
-    static constexpr int Columns = 4;
 
     using QAbstractTableModel::QAbstractTableModel;
-    void SetComparison(std::shared_ptr<const TConfigComparison> comparison);
+    // The comparison's files are the references, named by `references`
+    // (their full names), then the shown file.
+    void SetComparison(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references);
     const TConfigComparison* Comparison() const { return comparison_.get(); }
+    int Columns() const { return Reference + static_cast<int>(std::max<qsizetype>(references_.size(), 1)); }
+    const QStringList& References() const { return references_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,17 +50,26 @@ public:
     // value, so that a row read aloud says which value is where, and what
     // an empty cell means.
     QString Spoken(int row, int column) const;
-    static QString Title(int column);
+    QString Title(int column) const;
+    // Rows as tab-separated text, a header line first: each cell's value as
+    // the boxes show it, an absent entry's empty; a value that holds a TAB,
+    // a line end or a quote between quotes, its quotes doubled, as
+    // spreadsheets read a paste.
+    QString Copied(const std::vector<int>& rows) const;
+    // What a row's difference says to the user and to assistive tools.
+    QString Describe(int row) const;
 
 private:
+    // The row's cell of the shown file or of a reference.
+    static const TConfigCell& ShownCell(const TConfigRow& row) { return row.Cells.back(); }
+    bool Several() const { return references_.size() > 1; }
+
     std::shared_ptr<const TConfigComparison> comparison_;
+    QStringList references_;
 };
 
 // The bytes of a file as the boxes show them.
 QString ShownBytes(std::string_view bytes);
-
-// What a difference says to the user and to assistive tools.
-QString Describe(const TConfigDifference& difference);
 
 // A window of its own beside the main one, that lists the differences of
 // the shown file from a reference. Choosing a row (a click, Return) asks to
@@ -67,14 +84,16 @@ public:
     QTableView* Table;
     TFoundLabel* Foot;
 
-    // Shows a comparison with the reference named `referenceName`.
-    void Show(std::shared_ptr<const TConfigComparison> comparison, const QString& referenceName);
+    // Shows a comparison with the references of these names.
+    void Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references);
     const TConfigComparison* Comparison() const { return model_.Comparison(); }
     const TDifferenceModel& Model() const { return model_; }
     // Says something at the window's foot, or nothing when it is empty.
     void Say(const QString& text);
     // Selects a row as the current one, without asking to go to it.
     void SelectRow(std::size_t row);
+    // Puts the chosen rows on the clipboard (Ctrl+C), as Copied writes them.
+    void Copy();
 
 signals:
     void Chosen(std::size_t row);

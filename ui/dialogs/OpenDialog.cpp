@@ -7,7 +7,7 @@ bool TOpenDialog::Execute()
 {
     QFileDialog dialog(owner_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(Several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     if (!Title.isEmpty())
         dialog.setWindowTitle(Title);
     if (!FileName.isEmpty())
@@ -18,5 +18,6 @@ bool TOpenDialog::Execute()
     if (files.isEmpty())
         return false;
     FileName = files.front();
+    FileNames = files;
     return true;
 }

@@ -3,10 +3,12 @@
 #include "platform/SystemPath.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
-// The file-open dialog: one file, the typed name need not exist, no filter,
+// The file-open dialog: one file, the typed name need not exist (or, when
+// Several, one existing file or more), no filter,
 // title, default extension or starting folder of its own. The platform's own
 // dialog where there is one, unless the application asks for Qt's
 // (Qt::AA_DontUseNativeDialogs), as the tests do to drive it. The last chosen
@@ -19,6 +21,10 @@ public:
     bool Execute();
 
     QString FileName;
+    // Whether several files may be chosen, all of them then in FileNames,
+    // the first also in FileName.
+    bool Several = false;
+    QStringList FileNames;
     // The dialog's title, the platform's own when empty.
     QString Title;
 

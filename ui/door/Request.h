@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 #include <variant>
+#include <vector>
 
 // What to look for, and how.
 struct TSearch {
@@ -30,8 +31,9 @@ struct TNamedFile {
 
 // What the user, the system or the followed file asks of the window. Every
 // way in makes one of these and hands it to the window's one door. A kind
-// carries only its own data: a named file (LoadFile, CompareWith), a search
-// (Find), a place (GoTo) or a row (ChooseDifference); the others nothing.
+// carries only its own data: a named file (LoadFile), named files
+// (CompareWith), a search (Find), a place (GoTo) or a row
+// (ChooseDifference); the others nothing.
 class TRequest {
 public:
     enum TKind {
@@ -47,7 +49,7 @@ public:
         GoTo, // a move to a line or an address
         Print, // Ctrl+P: the print dialog, then the printing
         Compare, // Ctrl+D: the file dialog for a reference, then the comparison
-        CompareWith, // the command line: a comparison with a named reference
+        CompareWith, // the command line: a comparison with named references
         ReferenceChanged, // the reference has changed and settled
         NextDifference, // F8
         PreviousDifference, // Shift+F8
@@ -61,6 +63,7 @@ public:
     // A request of a kind that carries nothing.
     TRequest(TKind kind) : Kind(kind) { }
     TRequest(TKind kind, TNamedFile file) : Kind(kind), data_(std::move(file)) { }
+    TRequest(TKind kind, std::vector<TNamedFile> files) : Kind(kind), data_(std::move(files)) { }
     TRequest(TKind kind, TSearch search) : Kind(kind), data_(std::move(search)) { }
     TRequest(TKind kind, TGoTo place) : Kind(kind), data_(std::move(place)) { }
     TRequest(TKind kind, std::size_t row) : Kind(kind), data_(row) { }
@@ -69,12 +72,13 @@ public:
     // The kind's data; asked of a kind that has other data, or none, they
     // throw std::bad_variant_access, which the door shows as a failure.
     const TNamedFile& File() const { return std::get<TNamedFile>(data_); }
+    const std::vector<TNamedFile>& Files() const { return std::get<std::vector<TNamedFile>>(data_); }
     const TSearch& Search() const { return std::get<TSearch>(data_); }
     const TGoTo& Place() const { return std::get<TGoTo>(data_); }
     std::size_t Row() const { return std::get<std::size_t>(data_); }
 
 private:
-    std::variant<std::monostate, TNamedFile, TSearch, TGoTo, std::size_t> data_;
+    std::variant<std::monostate, TNamedFile, std::vector<TNamedFile>, TSearch, TGoTo, std::size_t> data_;
 };
 
 // What the window is doing when a request comes.

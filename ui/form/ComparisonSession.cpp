@@ -24,24 +24,65 @@ TComparisonSession::TComparisonSession(
         // Out of the link, out of the comparison's marks (heard after the link).
         connect(boxes[box], &TMemo::TextTyped, marks_[box], &TDifferenceMarks::Update);
     }
-    follower_ = new TFileFollower(this);
-    connect(follower_, &TFileFollower::Changed, this, [this] { host_.Ask({TRequest::ReferenceChanged}); });
+    Follow({});
+}
+
+TFileFollower& TComparisonSession::Follower(std::size_t reference)
+{
+    return *followers_.at(reference);
+}
+
+void TComparisonSession::LookAtReferences()
+{
+    for (TFileFollower* follower : followers_)
+        follower->CheckNow();
+}
+
+void TComparisonSession::Follow(const std::vector<TNamedFile>& references)
+{
+    for (std::size_t i = 0; i < std::max<std::size_t>(references.size(), 1); ++i) {
+        if (i == followers_.size()) {
+            followers_.push_back(new TFileFollower(this));
+            connect(followers_.back(), &TFileFollower::Changed, this,
+                [this] { host_.Ask({TRequest::ReferenceChanged}); });
+        }
+        const bool same =
+            i < references_.size() && i < references.size() && references_[i].Path == references[i].Path;
+        if (i < references.size() && !same)
+            followers_[i]->Follow(references[i].Path, references[i].Name);
+        else if (i >= references.size())
+            followers_[i]->Stop();
+    }
+    for (std::size_t i = references.size(); i < followers_.size(); ++i)
+        followers_[i]->Stop();
+}
+
+QStringList TComparisonSession::Names() const
+{
+    QStringList names;
+    for (const TNamedFile& reference : references_)
+        names.push_back(reference.Name);
+    return names;
 }
 
 void TComparisonSession::AskReference()
 {
     if (host_.Shown().Name.isEmpty())
         return;
-    if (reference_)
-        dialog_.FileName = reference_->Name;
-    if (dialog_.Execute())
-        Start({ToPath(dialog_.FileName), dialog_.FileName});
+    if (!references_.empty())
+        dialog_.FileName = references_.front().Name;
+    if (!dialog_.Execute())
+        return;
+    std::vector<TNamedFile> references;
+    for (const QString& name : dialog_.FileNames)
+        references.push_back({ToPath(name), name});
+    Start(references);
 }
 
 void TComparisonSession::ReferenceChanged()
 {
-    if (reference_)
-        Start(*reference_);
+    if (!references_.empty())
+        Start(references_);
 }
 
 void TComparisonSession::LoadBegins()
@@ -51,19 +92,19 @@ void TComparisonSession::LoadBegins()
 
 void TComparisonSession::LoadEnded()
 {
-    if (reference_)
-        Start(*reference_);
+    if (!references_.empty())
+        Start(references_);
 }
 
-void TComparisonSession::Start(const TNamedFile& reference)
+void TComparisonSession::Start(const std::vector<TNamedFile>& references)
 {
-    if (host_.Shown().Name.isEmpty())
+    if (host_.Shown().Name.isEmpty() || references.empty())
         return;
     auto task =
-        std::make_unique<TCompareTask>(host_.Window(), host_.Timing(), reference, host_.Shown(), open_);
+        std::make_unique<TCompareTask>(host_.Window(), host_.Timing(), references, host_.Shown(), open_);
     TCompareTask* comparing = task.get();
     comparing_ = comparing;
-    host_.Begin(std::move(task), [this, comparing, reference] {
+    host_.Begin(std::move(task), [this, comparing, references] {
         // Its window was closed meanwhile.
         if (comparing_.data() != comparing)
             return;
@@ -72,17 +113,16 @@ void TComparisonSession::Start(const TNamedFile& reference)
         if (!comparison) {
             // Stopped: a first comparison is not made; one of a file that
             // has changed since shows nothing until asked again.
-            if (window_ != nullptr && reference_) {
+            if (window_ != nullptr && !references_.empty()) {
                 comparison_.reset();
                 Mark(false);
-                window_->Show(nullptr, reference_->Name);
+                window_->Show(nullptr, Names());
                 window_->Say(QStringLiteral("Comparaison arrêtée : F5 la refait."));
             }
             return;
         }
-        if (!reference_ || reference_->Path != reference.Path)
-            follower_->Follow(reference.Path, reference.Name);
-        reference_ = reference;
+        Follow(references);
+        references_ = references;
         Show(std::move(comparison));
     });
 }
@@ -103,7 +143,7 @@ void TComparisonSession::Show(std::shared_ptr<const TConfigComparison> compariso
             host_.Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference});
         });
     }
-    window_->Show(comparison, reference_->Name);
+    window_->Show(comparison, Names());
     Mark(true);
 }
 
@@ -118,10 +158,13 @@ void TComparisonSession::Mark(bool marked)
         marks_[box]->Show([this, memo = boxes[box]](std::size_t row) {
             using TDifference = TDifferenceMarks::TDifference;
             const auto line = comparison_ ? host_.Linked().FileLineAt(memo, row) : std::nullopt;
-            const std::optional<TConfigDifference> difference = line ? comparison_->At(*line) : std::nullopt;
+            const std::optional<TConfigRow> difference = line ? comparison_->At(*line) : std::nullopt;
             if (!difference)
                 return TDifference::None;
-            return difference->Kind == TConfigDifference::Added ? TDifference::Added : TDifference::Changed;
+            // Added: in no reference.
+            const bool elsewhere = std::any_of(difference->Cells.begin(), difference->Cells.end() - 1,
+                [](const TConfigCell& cell) { return cell.Present(); });
+            return elsewhere ? TDifference::Changed : TDifference::Added;
         });
     }
 }
@@ -133,9 +176,9 @@ void TComparisonSession::End()
     if (comparing_)
         comparing_->Stop();
     comparing_.clear();
-    reference_.reset();
+    Follow({});
+    references_.clear();
     comparison_.reset();
-    follower_->Stop();
     Mark(false);
     if (window_ != nullptr) {
         window_->deleteLater();
@@ -175,13 +218,21 @@ void TComparisonSession::Move(bool down)
 
 void TComparisonSession::Choose(std::size_t row)
 {
-    if (!comparison_ || window_ == nullptr || row >= comparison_->Differences().size())
+    if (!comparison_ || window_ == nullptr || row >= comparison_->Rows().size())
         return;
-    const TConfigDifference difference = comparison_->Differences()[row];
-    if (difference.Kind == TConfigDifference::Removed) {
-        window_->Say(QStringLiteral("%1 ; elle n'est pas dans ce fichier (ligne %2 de la référence).")
-                         .arg(Describe(difference))
-                         .arg(difference.OldLine));
+    const TConfigRow difference = comparison_->Rows()[row];
+    if (!difference.Cells.back().Present()) {
+        // Where it is: in the first reference that has it.
+        const auto there = std::find_if(difference.Cells.begin(), difference.Cells.end(),
+            [](const TConfigCell& cell) { return cell.Present(); });
+        const auto file = static_cast<std::size_t>(there - difference.Cells.begin());
+        const QString said = references_.size() > 1
+            ? QStringLiteral("ligne %1 de « %2 »")
+                  .arg(there->Line)
+                  .arg(QFileInfo(references_.at(file).Name).fileName())
+            : QStringLiteral("ligne %1 de la référence").arg(there->Line);
+        window_->Say(QStringLiteral("%1 ; elle n'est pas dans ce fichier (%2).")
+                         .arg(window_->Model().Describe(static_cast<int>(row)), said));
         return;
     }
     GoTo(host_.Searched(), row);
@@ -189,39 +240,46 @@ void TComparisonSession::Choose(std::size_t row)
 
 void TComparisonSession::GoTo(TMemo* box, std::size_t index)
 {
-    const TConfigDifference difference = comparison_->Differences()[index];
+    const std::size_t line = comparison_->Rows().Stored()[index].Line;
     TLinkedBoxes& linked = host_.Linked();
-    if (const auto entry = linked.Links().RawEntryOf(difference.NewLine))
+    if (const auto entry = linked.Links().RawEntryOf(line))
         linked.GoTo(box, *entry);
     window_->SelectRow(index);
     // The line first: a screen reader, which says nothing of a caret that a
     // command moved, hears where the box now is.
-    window_->Say(
-        QStringLiteral("Ligne %1. %2").arg(QString::number(difference.NewLine), Describe(difference)));
+    window_->Say(QStringLiteral("Ligne %1. %2")
+                     .arg(QString::number(line), window_->Model().Describe(static_cast<int>(index))));
 }
 
 void TComparisonSession::Print()
 {
-    if (!comparison_ || !reference_)
+    if (!comparison_ || references_.empty() || window_ == nullptr)
         return;
-    TPrintedRows rows;
-    for (int column = 0; column < TDifferenceModel::Columns; ++column)
-        rows.Titles[static_cast<std::size_t>(column)] = TDifferenceModel::Title(column);
-    rows.Shares = {20, 40, 40};
-    rows.Count = comparison_->Differences().size();
-    rows.LargestNumber =
-        comparison_->Placed() > 0 ? comparison_->Differences()[comparison_->Placed() - 1].NewLine : 0;
     // The table's own model reads the cells; the comparison stays as long as the print.
     auto model = std::make_shared<TDifferenceModel>();
-    model->SetComparison(comparison_);
+    model->SetComparison(comparison_, Names());
+    TPrintedRows rows;
+    for (int column = 0; column < model->Columns(); ++column)
+        rows.Titles.push_back(model->Title(column));
+    // The address a fifth, the data the rest, shared alike.
+    const int data = model->Columns() - TDifferenceModel::Here;
+    rows.Shares.push_back(20);
+    rows.Shares.insert(rows.Shares.end(), static_cast<std::size_t>(data), 80 / data);
+    rows.Count = comparison_->Rows().size();
+    rows.LargestNumber =
+        comparison_->Placed() > 0 ? comparison_->Rows().Stored()[comparison_->Placed() - 1].Line : 0;
     rows.Cells = [model](std::size_t row) {
         TPrintedRows::TCells cells;
-        for (int column = 0; column < TDifferenceModel::Columns; ++column)
-            cells[static_cast<std::size_t>(column)] = model->Cell(static_cast<int>(row), column);
+        for (int column = 0; column < model->Columns(); ++column)
+            cells.push_back(model->Cell(static_cast<int>(row), column));
         return cells;
     };
     const QString shown = host_.Shown().Name;
+    QStringList names;
+    for (const TNamedFile& reference : references_)
+        names.push_back(QFileInfo(reference.Name).fileName());
     printing_.Print(std::move(rows),
-        QStringLiteral("%1 - %2").arg(QFileInfo(shown).fileName(), QFileInfo(reference_->Name).fileName()),
-        QStringLiteral("%1 comparé avec %2").arg(shown, reference_->Name), QStringLiteral("la comparaison"));
+        QStringLiteral("%1 - %2").arg(QFileInfo(shown).fileName(), names.join(QStringLiteral(", "))),
+        QStringLiteral("%1 comparé avec %2").arg(shown, Names().join(QStringLiteral(", "))),
+        QStringLiteral("la comparaison"));
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TCompareWindow;
 class TConfigComparison;
@@ -20,8 +21,8 @@ class TMemo;
 class TOpenDialog;
 class TPrinting;
 
-// The comparison of the shown file with a reference (Ctrl+D, --compare):
-// the reference and what follows it, the comparison task, the window of
+// The comparison of the shown file with references (Ctrl+D, --compare):
+// the references and what follows each, the comparison task, the window of
 // differences, the marks in the boxes, F8 and Shift+F8, a chosen row and
 // the comparison's printing. It keeps the comparison until its window
 // closes, and makes it again after each load.
@@ -29,17 +30,17 @@ class TComparisonSession : public QObject {
     Q_OBJECT
 
 public:
-    // `dialog` asks for the reference; `open` is how the task opens the
-    // two files (the window's, which tests make slow or fail).
+    // `dialog` asks for the references; `open` is how the task opens the
+    // files (the window's, which tests make slow or fail).
     TComparisonSession(
         TFeatureHost& host, TPrinting& printing, TOpenDialog& dialog, const TOpenCompared& open);
 
-    // Asks for a reference, offering the last one, then compares with it.
+    // Asks for references, offering the last one, then compares with them.
     void AskReference();
-    // Reads the reference and the shown file and compares them, then shows
-    // the differences; a comparison already shown stays until then.
-    void Start(const TNamedFile& reference);
-    // The reference has changed on disk.
+    // Reads the references and the shown file and compares them, then
+    // shows the differences; a comparison already shown stays until then.
+    void Start(const std::vector<TNamedFile>& references);
+    // A reference has changed on disk.
     void ReferenceChanged();
     // A load refills the boxes: the comparison was of the text before.
     void LoadBegins();
@@ -54,8 +55,10 @@ public:
 
     // The comparison's window while there is one, else null.
     TCompareWindow* Window() const { return window_; }
-    // What follows the reference.
-    TFileFollower& Follower() { return *follower_; }
+    // What follows a reference.
+    TFileFollower& Follower(std::size_t reference);
+    // Looks at once whether a reference has changed.
+    void LookAtReferences();
 
 private:
     void Show(std::shared_ptr<const TConfigComparison> comparison);
@@ -65,16 +68,19 @@ private:
     // difference's entry, and says what differs.
     void GoTo(TMemo* box, std::size_t index);
     void Mark(bool marked);
+    // Follows each reference, and no other file.
+    void Follow(const std::vector<TNamedFile>& references);
+    QStringList Names() const;
 
     TFeatureHost& host_;
     TPrinting& printing_;
     TOpenDialog& dialog_;
     const TOpenCompared& open_;
     std::array<TDifferenceMarks*, 3> marks_;
-    TFileFollower* follower_;
-    // The reference while the shown file is compared with one, and the
+    std::vector<TFileFollower*> followers_; // one a reference, at least one
+    // The references while the shown file is compared with them, and the
     // comparison of the boxes' text, none while a load refills them.
-    std::optional<TNamedFile> reference_;
+    std::vector<TNamedFile> references_;
     std::shared_ptr<const TConfigComparison> comparison_;
     TCompareWindow* window_ = nullptr;
     // The comparison under way, whose end shows; none once the window that

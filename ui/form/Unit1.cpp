@@ -95,6 +95,7 @@ TForm1::TForm1(QWidget* parent)
     follower_ = new TFileFollower(this);
     connect(follower_, &TFileFollower::Changed, this, [this] { Ask({TRequest::FileChanged}); });
     CompareDialog.Title = QStringLiteral("Comparer avec…");
+    CompareDialog.Several = true;
     searched_ = Memo1;
     for (TMemo* memo : {Memo1, Memo2, Memo3})
         connect(memo, &TMemo::FocusEntered, this, [this, memo] { searched_ = memo; });
@@ -190,7 +191,7 @@ void TForm1::ShowFailure(std::exception_ptr failure)
 void TForm1::LookAtFile()
 {
     follower_->CheckNow();
-    comparison_->Follower().CheckNow();
+    comparison_->LookAtReferences();
 }
 
 void TForm1::CloseWindow()
@@ -244,7 +245,7 @@ void TForm1::Run(const TRequest& request)
         comparison_->AskReference();
         break;
     case TRequest::CompareWith:
-        comparison_->Start(request.File());
+        comparison_->Start(request.Files());
         break;
     case TRequest::ReferenceChanged:
         comparison_->ReferenceChanged();
@@ -276,7 +277,12 @@ void TForm1::LoadFile(const std::filesystem::path& fileName, const QString& show
 
 void TForm1::CompareWith(const std::filesystem::path& fileName, const QString& shownName)
 {
-    Ask({TRequest::CompareWith, TNamedFile {fileName, shownName}});
+    CompareWith({TNamedFile {fileName, shownName}});
+}
+
+void TForm1::CompareWith(const std::vector<TNamedFile>& references)
+{
+    Ask({TRequest::CompareWith, references});
 }
 
 TCompareWindow* TForm1::CompareWindow() const
@@ -284,9 +290,9 @@ TCompareWindow* TForm1::CompareWindow() const
     return comparison_->Window();
 }
 
-TFileFollower& TForm1::ReferenceFollower()
+TFileFollower& TForm1::ReferenceFollower(std::size_t reference)
 {
-    return comparison_->Follower();
+    return comparison_->Follower(reference);
 }
 
 TFindDialog* TForm1::FindDialog() const

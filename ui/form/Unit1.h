@@ -87,10 +87,13 @@ public:
     // Compares the shown file with a named reference from now on, as the
     // dialog does after a choice (Ctrl+D). Runs from the event loop; see Ask.
     void CompareWith(const std::filesystem::path& fileName, const QString& shownName);
+    // Compares the shown file with several references at once.
+    void CompareWith(const std::vector<TNamedFile>& references);
     // The comparison's window while there is one, else null.
     TCompareWindow* CompareWindow() const;
-    // What the reference follows; tests shorten its wait or make it look.
-    TFileFollower& ReferenceFollower();
+    // What follows a reference, the first by default; tests shorten its
+    // wait or make it look.
+    TFileFollower& ReferenceFollower(std::size_t reference = 0);
 
     // The find dialog, once it has been opened.
     TFindDialog* FindDialog() const;

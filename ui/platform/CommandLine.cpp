@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,7 +32,13 @@ std::filesystem::path RawPath(const QString& decoded, int argc, const char* cons
 }
 } // namespace
 
+std::filesystem::path TCommandLine::PathOf(const QString& given) const
+{
+    return argv_ != nullptr ? RawPath(given, argc_, argv_) : ToPath(given);
+}
+
 TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)
+    : argc_(argc), argv_(argv)
 {
     QCommandLineParser parser;
     // "-dash.cfg" is one mistyped word, not seven options d, a, s, ...
@@ -41,12 +48,12 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         "The caret on a line marks it in all three boxes. Keys: Ctrl+O open, Ctrl+F find,\n"
         "F3 and Shift+F3 next and previous match, Ctrl+G go to a line or an address,\n"
         "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes,\n"
-        "Ctrl+D compare with a reference file by address, F8 and Shift+F8 next and previous\n"
+        "Ctrl+D compare with reference files by address, F8 and Shift+F8 next and previous\n"
         "difference. The shown file is followed: it is loaded again when it changes on disk,\n"
         "unless text has been typed into a box.\n"
         "\n"
-        "cfgview --compare REFERENCE FILE shows FILE compared with REFERENCE: a window lists\n"
-        "their differences by address and the boxes mark them.\n"
+        "cfgview --compare REFERENCE... FILE shows FILE compared with each REFERENCE: a window\n"
+        "lists their differences by address and the boxes mark them.\n"
         "\n"
         "cfgview --diff OLD NEW compares two files by address, without a window: the k-th\n"
         "occurrence of an address in one is paired with its k-th in the other. One line per\n"
@@ -56,7 +63,15 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         "  + ADDRESS NEW-DATA            only in NEW\n"
         "Backslash, TAB and LF show as \\\\, \\t and \\n, other control bytes as \\xHH, bytes\n"
         "from 0x80 as Windows-1252 characters in UTF-8. Exit status: 0 no difference,\n"
-        "1 differences, 2 trouble (a file that cannot be read is never taken for an empty one)."));
+        "1 differences, 2 trouble (a file that cannot be read is never taken for an empty one).\n"
+        "\n"
+        "cfgview --table [--all] FILE FILE... compares several files by address, as --diff\n"
+        "does two, and writes a table: a header line, adresse then the files' names, then one\n"
+        "line per address and occurrence on which the files do not all agree (with --all,\n"
+        "every one, and one file is enough), sorted by address: the address, then each\n"
+        "file's data, \\N where a file has no such entry. Fields are separated by a TAB and\n"
+        "escaped as --diff's; a spreadsheet opens it as tab-separated text in UTF-8.\n"
+        "Exit status as --diff's."));
     const QCommandLineOption help(
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version(
@@ -64,25 +79,46 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     const QCommandLineOption diff(QStringLiteral("diff"),
         QStringLiteral("Compares OLD with NEW by address and writes their differences (see below)."));
     const QCommandLineOption compare(QStringLiteral("compare"),
-        QStringLiteral("Shows FILE compared with REFERENCE by address."), QStringLiteral("REFERENCE"));
+        QStringLiteral("Shows the last FILE compared by address with REFERENCE and the files before it."),
+        QStringLiteral("REFERENCE"));
+    const QCommandLineOption table(QStringLiteral("table"),
+        QStringLiteral("Compares the FILEs by address and writes a table of their rows (see below)."));
+    const QCommandLineOption all(
+        QStringLiteral("all"), QStringLiteral("With --table: every row, not only those that differ."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diff);
     parser.addOption(compare);
+    parser.addOption(table);
+    parser.addOption(all);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
 
     const QString program = QStringLiteral("cfgview");
     const bool parsed = parser.parse(arguments);
-    const bool comparing = parsed && parser.isSet(diff) && !parser.isSet(help) && !parser.isSet(version);
-    const qsizetype files = parsed ? parser.positionalArguments().size() : 0;
-    const bool referenced = parsed && parser.isSet(compare) && !comparing;
-    if (!parsed || (comparing ? files != 2 : referenced ? files != 1 : files > 1)) {
-        QString error = parser.errorText();
-        if (error.isEmpty())
-            error = comparing ? QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.")
-                : referenced  ? QStringLiteral("--compare shows one file: cfgview --compare REFERENCE FILE.")
-                              : QStringLiteral("Only one file can be given.");
+    const bool answered = parsed && (parser.isSet(help) || parser.isSet(version));
+    const bool tabled = parsed && !answered && parser.isSet(table);
+    const bool differing = parsed && !answered && !tabled && parser.isSet(diff);
+    const bool referenced = parsed && !answered && !tabled && !differing && parser.isSet(compare);
+    const QStringList given = parsed ? parser.positionalArguments() : QStringList();
+    const qsizetype least = parser.isSet(all) ? 1 : 2;
+    QString error = parser.errorText();
+    if (error.isEmpty() && !answered) {
+        if (tabled && parser.isSet(diff))
+            error = QStringLiteral("--table and --diff cannot go together.");
+        else if (tabled && given.size() < least)
+            error =
+                QStringLiteral("--table compares two files or more: cfgview --table [--all] FILE FILE....");
+        else if (!tabled && parser.isSet(all))
+            error = QStringLiteral("--all goes with --table: cfgview --table --all FILE....");
+        else if (differing && given.size() != 2)
+            error = QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.");
+        else if (referenced && given.isEmpty())
+            error = QStringLiteral("--compare shows one file: cfgview --compare REFERENCE... FILE.");
+        else if (!tabled && !differing && !referenced && given.size() > 1)
+            error = QStringLiteral("Only one file can be given.");
+    }
+    if (!parsed || !error.isEmpty()) {
         output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
         ExitCode = 2;
         return;
@@ -97,24 +133,25 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         ExitCode = 0;
         return;
     }
-    if (comparing) {
-        const QString oldName = parser.positionalArguments().at(0);
-        const QString newName = parser.positionalArguments().at(1);
-        Diff = TDiff {argv != nullptr ? RawPath(oldName, argc, argv) : ToPath(oldName), oldName,
-            argv != nullptr ? RawPath(newName, argc, argv) : ToPath(newName), newName};
+    if (tabled || differing) {
+        TBatch batch {differing ? TBatch::Diff : parser.isSet(all) ? TBatch::TableAll : TBatch::Table, {}};
+        for (const QString& name : given)
+            batch.Files.push_back({PathOf(name), name});
+        Batch = std::move(batch);
         return;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        const QString given = parser.positionalArguments().front();
-        FileName = argv != nullptr ? RawPath(given, argc, argv) : ToPath(given);
+    if (!given.isEmpty()) {
         // The dialog offers full paths; a relative one would be taken as
         // relative to the folder the dialog shows.
-        ShownName = QFileInfo(given).absoluteFilePath();
+        FileName = PathOf(given.back());
+        ShownName = QFileInfo(given.back()).absoluteFilePath();
     }
     if (referenced) {
-        const QString given = parser.value(compare);
-        Reference = argv != nullptr ? RawPath(given, argc, argv) : ToPath(given);
-        ReferenceName = QFileInfo(given).absoluteFilePath();
+        // --compare A B FILE and --compare A --compare B FILE alike.
+        QStringList names = parser.values(compare);
+        names += given.mid(0, given.size() - 1);
+        for (const QString& name : names)
+            References.push_back({PathOf(name), QFileInfo(name).absoluteFilePath()});
     }
 }
 
@@ -127,9 +164,9 @@ void TCommandLine::Report() const
     std::fflush(stream);
 }
 
-int TCommandLine::RunDiff() const
+int TCommandLine::RunBatch() const
 {
-    if (!Diff)
+    if (!Batch)
         return 2;
     std::string reason;
     const auto refuse = [&reason](const QString& name) {
@@ -139,37 +176,61 @@ int TCommandLine::RunDiff() const
         std::fflush(stderr);
         return 2;
     };
-    const std::unique_ptr<TByteSource> oldSource = OpenConfigFile(Diff->Old, reason);
-    if (!oldSource)
-        return refuse(Diff->OldName);
-    const std::unique_ptr<TByteSource> newSource = OpenConfigFile(Diff->New, reason);
-    if (!newSource)
-        return refuse(Diff->NewName);
-    // Both read as they are compared, as the window's comparison does: only
-    // the differences are held, never a whole file.
+    std::vector<std::unique_ptr<TByteSource>> sources;
+    std::vector<TByteSource*> files;
+    for (const TNamed& file : Batch->Files) {
+        sources.push_back(OpenConfigFile(file.Path, reason));
+        if (!sources.back())
+            return refuse(file.Name);
+        files.push_back(sources.back().get());
+    }
+    // Read as they are compared, as the window's comparison does: only the
+    // rows kept are held, never a whole file.
     std::optional<TConfigComparison> comparison;
     try {
-        comparison.emplace(*oldSource, *newSource, std::function<bool()> {}, TConfigComparison::DefaultBlock,
-            TConfigComparison::TOrder::ByAddress);
+        comparison.emplace(files, std::function<bool()> {}, TConfigComparison::DefaultBlock,
+            TConfigComparison::TOrder::ByAddress,
+            Batch->Kind == TBatch::TableAll ? TConfigComparison::TRows::All
+                                            : TConfigComparison::TRows::Differing);
     } catch (const TConfigReadError& error) {
         reason = error.what();
-        return refuse(&error.Source() == oldSource.get() ? Diff->OldName : Diff->NewName);
+        const auto failed = std::find(files.begin(), files.end(), &error.Source());
+        return refuse(Batch->Files[static_cast<std::size_t>(failed - files.begin())].Name);
     }
-    const TConfigDifferences& differences = comparison->Differences();
-    // Written a mebibyte at a time, so that the text of many differences is
-    // never held whole.
+    const TConfigRows& rows = comparison->Rows();
     std::string out;
-    bool written = true;
-    for (std::size_t i = 0; i < differences.size(); ++i) {
-        AppendDifferenceLine(out, differences[i]);
-        if (out.size() >= (1U << 20) || i + 1 == differences.size()) {
-            written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-            out.clear();
+    if (Batch->Kind != TBatch::Diff) {
+        out += "adresse";
+        for (const TNamed& file : Batch->Files) {
+            out += '\t';
+            const QByteArray name = file.Name.toUtf8();
+            AppendEscapedName(out, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
         }
+        out += '\n';
     }
+    // Written a mebibyte at a time, so that the text of many rows is never
+    // held whole.
+    bool written = true;
+    const auto write = [&] {
+        written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+        out.clear();
+    };
+    TConfigRow row;
+    bool differ = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows.Read(i, row);
+        differ = differ || !row.Agrees();
+        if (Batch->Kind == TBatch::Diff)
+            AppendDifferenceLine(out, row);
+        else
+            AppendTableLine(out, row);
+        if (out.size() >= (1U << 20))
+            write();
+    }
+    write();
     if (std::fflush(stdout) != 0 || !written) {
         std::fputs("cfgview: cannot write the differences\n", stderr);
         return 2;
     }
-    return differences.empty() ? 0 : 1;
+    return differ ? 1 : 0;
 }

@@ -5,12 +5,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 // What the program was asked on its command line: `cfgview [FILE]`, with
-// -h/--help and -v/--version, `cfgview --compare REFERENCE FILE`, or
-// `cfgview --diff OLD NEW`. Help and version
-// are answered on standard output; an unknown option or a second file, on
-// standard error.
+// -h/--help and -v/--version, `cfgview --compare REFERENCE... FILE`,
+// `cfgview --diff OLD NEW` or `cfgview --table [--all] FILE...`. Help and
+// version are answered on standard output; an unknown option or a second
+// file, on standard error.
 class TCommandLine {
 public:
     // `arguments` as the application decoded them; `argv`, where given, the
@@ -23,27 +24,33 @@ public:
     std::optional<int> ExitCode;
     void Report() const;
 
-    // --diff: the two files to compare, with how their names were given.
-    struct TDiff {
-        std::filesystem::path Old;
-        QString OldName;
-        std::filesystem::path New;
-        QString NewName;
+    // A file named on the command line, with how its name was given.
+    struct TNamed {
+        std::filesystem::path Path;
+        QString Name;
     };
-    std::optional<TDiff> Diff;
-    // Compares the two files of --diff without a window and writes their
-    // differences to standard output; returns the exit status: 0 for none,
-    // 1 for some, 2 when a file cannot be read.
-    int RunDiff() const;
+    // --diff or --table: the files to compare without a window, and how.
+    struct TBatch {
+        enum TKind { Diff, Table, TableAll } Kind;
+        std::vector<TNamed> Files;
+    };
+    std::optional<TBatch> Batch;
+    // Compares the files of --diff or --table and writes their differences
+    // to standard output; returns the exit status: 0 for none, 1 for some,
+    // 2 when a file cannot be read.
+    int RunBatch() const;
 
     // The file to load at start, if one was named.
     std::optional<std::filesystem::path> FileName;
     // How that name shows in the dialog.
     QString ShownName;
-    // --compare: the file it is compared with, and how its name shows.
-    std::optional<std::filesystem::path> Reference;
-    QString ReferenceName;
+    // --compare: the files it is compared with, their names as they show.
+    std::vector<TNamed> References;
 
 private:
+    std::filesystem::path PathOf(const QString& given) const;
+
+    int argc_;
+    const char* const* argv_;
     QString output_;
 };

@@ -12,6 +12,12 @@ QString CannotRead(const TNamedFile& file)
 {
     return QStringLiteral("Impossible de lire « %1 ».").arg(file.Name);
 }
+
+std::vector<TNamedFile> WithShown(std::vector<TNamedFile> references, TNamedFile shown)
+{
+    references.push_back(std::move(shown));
+    return references;
+}
 } // namespace
 
 std::ptrdiff_t TCompareTask::TCounted::Read(char* buffer, std::size_t size)
@@ -24,11 +30,10 @@ std::ptrdiff_t TCompareTask::TCounted::Read(char* buffer, std::size_t size)
     return got;
 }
 
-TCompareTask::TCompareTask(
-    QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TOpenCompared open)
+TCompareTask::TCompareTask(QWidget& window, TLongTaskTiming timing, std::vector<TNamedFile> references,
+    TNamedFile shown, TOpenCompared open)
     : TLongTask(window, std::move(timing)),
-      reference_(std::move(reference)),
-      shown_(std::move(shown)),
+      files_(WithShown(std::move(references), std::move(shown))),
       thread_([this, open = std::move(open)] { Work(open); })
 {
 }
@@ -49,12 +54,16 @@ void TCompareTask::Join()
 void TCompareTask::Work(const TOpenCompared& open)
 {
     try {
-        const std::unique_ptr<TByteSource> reference = open(reference_.Path);
-        const std::unique_ptr<TByteSource> shown = reference ? open(shown_.Path) : nullptr;
-        if (!reference || !shown)
-            failure_ = CannotRead(reference ? shown_ : reference_);
-        else
-            Compare(*reference, *shown);
+        std::vector<std::unique_ptr<TByteSource>> sources;
+        for (const TNamedFile& file : files_) {
+            sources.push_back(open(file.Path));
+            if (!sources.back()) {
+                failure_ = CannotRead(file);
+                break;
+            }
+        }
+        if (failure_.isEmpty())
+            Compare(sources);
     } catch (...) {
         error_ = std::current_exception();
     }
@@ -62,20 +71,26 @@ void TCompareTask::Work(const TOpenCompared& open)
     QMetaObject::invokeMethod(this, &TCompareTask::Wake, Qt::QueuedConnection);
 }
 
-void TCompareTask::Compare(TByteSource& reference, TByteSource& shown)
+void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sources)
 {
-    TCounted countedReference(*this, reference);
-    TCounted countedShown(*this, shown);
-    size_ = reference.Size() + shown.Size();
+    std::vector<std::unique_ptr<TCounted>> counted;
+    std::vector<TByteSource*> files;
+    std::uint64_t size = 0;
+    for (const auto& source : sources) {
+        counted.push_back(std::make_unique<TCounted>(*this, *source));
+        files.push_back(counted.back().get());
+        size += source->Size();
+    }
+    size_ = size;
     try {
-        auto comparison = std::make_unique<TConfigComparison>(
-            countedReference, countedShown, [this] { return !Stopped(); });
+        auto comparison = std::make_unique<TConfigComparison>(files, [this] { return !Stopped(); });
         if (!Stopped())
             comparison_ = std::move(comparison);
     } catch (const TConfigReadError& error) {
         // A stop cuts the reading short: nothing to say then.
-        if (!Stopped())
-            failure_ = CannotRead(&error.Source() == &countedReference ? reference_ : shown_);
+        const auto failed = std::find(files.begin(), files.end(), &error.Source());
+        if (!Stopped() && failed != files.end())
+            failure_ = CannotRead(files_[static_cast<std::size_t>(failed - files.begin())]);
     }
 }
 
@@ -105,5 +120,7 @@ double TCompareTask::Share() const
 
 QString TCompareTask::Label() const
 {
-    return QStringLiteral("Comparaison avec « %1 »").arg(QFileInfo(reference_.Name).fileName());
+    if (files_.size() > 2)
+        return QStringLiteral("Comparaison avec %1 fichiers").arg(files_.size() - 1);
+    return QStringLiteral("Comparaison avec « %1 »").arg(QFileInfo(files_.front().Name).fileName());
 }

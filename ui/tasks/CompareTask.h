@@ -13,21 +13,24 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // How a comparison opens a file: null when it cannot. Tests make it slow or
 // fail.
 using TOpenCompared = std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName)>;
 
-// Compares the shown file with a reference, both read from their files as
+// Compares the shown file with references, all read from their files as
 // they are compared, on a thread of its own, so that the window goes on
-// meanwhile and can stop it. A file that cannot be read fails the task with a message
-// that names it: it is never taken for a file without entries.
+// meanwhile and can stop it. A file that cannot be read fails the task with
+// a message that names it: it is never taken for a file without entries.
+// The comparison's files are the references, in their order, then the
+// shown file.
 class TCompareTask final : public TLongTask {
     Q_OBJECT
 
 public:
-    TCompareTask(
-        QWidget& window, TLongTaskTiming timing, TNamedFile reference, TNamedFile shown, TOpenCompared open);
+    TCompareTask(QWidget& window, TLongTaskTiming timing, std::vector<TNamedFile> references,
+        TNamedFile shown, TOpenCompared open);
     // Stops the work and waits for its thread.
     ~TCompareTask() override;
 
@@ -52,11 +55,10 @@ private:
         TByteSource& source_;
     };
     void Work(const TOpenCompared& open);
-    void Compare(TByteSource& reference, TByteSource& shown);
+    void Compare(const std::vector<std::unique_ptr<TByteSource>>& sources);
     void Join();
 
-    TNamedFile reference_;
-    TNamedFile shown_;
+    std::vector<TNamedFile> files_; // the references, then the shown file
     // Written by the thread, read once it has ended.
     std::unique_ptr<TConfigComparison> comparison_;
     QString failure_; // a file that cannot be read

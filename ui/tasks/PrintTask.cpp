@@ -112,7 +112,7 @@ TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links)
     rows.Cells = [&lines, &links](std::size_t entry) {
         const auto shown = links.RowsOf(TListingLinks::Raw, entry);
         const std::string_view bytes = lines.RowsText(shown.First, shown.Count);
-        TPrintedRows::TCells cells;
+        TPrintedRows::TCells cells(TPrintedTable::Columns);
         cells[TPrintedTable::Number] = QString::number(links.FileLineOf(entry));
         cells[TPrintedTable::Line] = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         QStringView address;
@@ -169,18 +169,36 @@ void TPrintTask::Begin()
     lineHeight_ = metrics.lineSpacing();
     ascent_ = metrics.ascent();
 
+    const int columns = static_cast<int>(rows_.Titles.size());
+    const int number = std::max<int>(static_cast<int>(rows_.Titles[0].size()),
+        static_cast<int>(QString::number(rows_.LargestNumber).size()));
+    const auto lettersAcross = [this] {
+        return static_cast<int>(
+            printer_->pageLayout().paintRectPixels(printer_->resolution()).width() / letter_);
+    };
+    // A table of many columns is printed across a turned page when each of
+    // them would be too narrow to read down the page.
+    constexpr int Narrowest = 12;
+    if ((lettersAcross() - number - (columns - 1) * ColumnGap) / std::max(columns - 1, 1) < Narrowest &&
+        printer_->pageLayout().orientation() == QPageLayout::Portrait)
+        printer_->setPageOrientation(QPageLayout::Landscape);
     const QRectF page(QPointF(0, 0), printer_->pageLayout().paintRectPixels(printer_->resolution()).size());
     // The file and the date, then the columns' titles and a rule above the
     // rows; "page N / M" under them.
     body_ = page.adjusted(0, lineHeight_ * 2.5, 0, -lineHeight_ * 1.5);
     bodyLines_ = std::max<std::size_t>(1, static_cast<std::size_t>(body_.height() / lineHeight_));
     const int letters = static_cast<int>(page.width() / letter_);
-    widths_[TPrintedTable::Number] = std::max<int>(static_cast<int>(rows_.Titles[0].size()),
-        static_cast<int>(QString::number(rows_.LargestNumber).size()));
-    const int rest = std::max(letters - widths_[TPrintedTable::Number] - 3 * ColumnGap, 12);
-    widths_[1] = std::max(rest * rows_.Shares[0] / 100, 4);
-    widths_[2] = std::max(rest * rows_.Shares[1] / 100, 4);
-    widths_[3] = std::max(rest - widths_[1] - widths_[2], 4);
+    widths_.assign(static_cast<std::size_t>(columns), 4);
+    widths_[TPrintedTable::Number] = number;
+    const int rest = std::max(letters - number - (columns - 1) * ColumnGap, 4 * (columns - 1));
+    // The last text column takes what the others leave.
+    int left = rest;
+    for (int column = 1; column + 1 < columns; ++column) {
+        widths_[static_cast<std::size_t>(column)] =
+            std::max(rest * rows_.Shares[static_cast<std::size_t>(column - 1)] / 100, 4);
+        left -= widths_[static_cast<std::size_t>(column)];
+    }
+    widths_.back() = std::max(left, 4);
     pageStarts_.push_back({});
 }
 
@@ -188,8 +206,9 @@ TPrintTask::TRow TPrintTask::RowOf(std::size_t entry) const
 {
     const TPrintedRows::TCells cells = rows_.Cells(entry);
     TRow row;
+    row.Cells.resize(cells.size());
     row.Cells[TPrintedTable::Number].push_back({{cells[TPrintedTable::Number]}});
-    for (int column = 1; column < TPrintedTable::Columns; ++column)
+    for (std::size_t column = 1; column < cells.size(); ++column)
         row.Cells[column] = TPrintedTable::Wrap(cells[column], widths_[column]);
     for (const auto& cell : row.Cells)
         row.Height = std::max(row.Height, cell.size());
@@ -203,7 +222,7 @@ bool TPrintTask::Paginate(TClock::time_point until)
             return false;
         std::size_t height = 1;
         const TPrintedRows::TCells cells = rows_.Cells(next_.Entry);
-        for (int column = 1; column < TPrintedTable::Columns; ++column) {
+        for (std::size_t column = 1; column < cells.size(); ++column) {
             if (!FitsOnOneLine(cells[column], widths_[column])) {
                 height = RowOf(next_.Entry).Height;
                 break;
@@ -261,8 +280,8 @@ void TPrintTask::PrintPage(std::size_t page)
     painter_.drawText(QPointF(width - static_cast<double>(date.size()) * letter_, ascent_), date);
     // The columns' titles and a rule.
     double x = 0;
-    double columnX[TPrintedTable::Columns] {};
-    for (int column = 0; column < TPrintedTable::Columns; ++column) {
+    std::vector<double> columnX(widths_.size());
+    for (std::size_t column = 0; column < widths_.size(); ++column) {
         columnX[column] = x;
         painter_.drawText(QPointF(x, lineHeight_ + ascent_), rows_.Titles[column]);
         x += (widths_[column] + ColumnGap) * letter_;
@@ -278,7 +297,7 @@ void TPrintTask::PrintPage(std::size_t page)
         const std::size_t first = entry == start.Entry ? start.Line : 0;
         const std::size_t last = entry == end.Entry ? end.Line : row.Height;
         for (std::size_t line = first; line < last; ++line) {
-            for (int column = 0; column < TPrintedTable::Columns; ++column) {
+            for (std::size_t column = 0; column < row.Cells.size(); ++column) {
                 const auto& cell = row.Cells[column];
                 if (column == TPrintedTable::Number) {
                     // Right-aligned, on the row's first line on this page.

@@ -45,14 +45,14 @@ public:
     static void Split(QStringView line, QStringView& address, QStringView& data);
 };
 
-// What a print puts on paper: a table of four columns, the first a number
+// What a print puts on paper: a table whose first column is a number
 // right-aligned (a line of the file), the others text that wraps, each
 // given a share of the width left. Cells are read a row at a time, as the
 // pages are counted and again as they are printed.
 struct TPrintedRows {
-    using TCells = std::array<QString, TPrintedTable::Columns>;
+    using TCells = std::vector<QString>; // one a column
     TCells Titles;
-    std::array<int, 3> Shares {}; // of the three text columns, in hundredths
+    std::vector<int> Shares; // of the text columns, one each, in hundredths
     std::size_t Count = 0;
     std::size_t LargestNumber = 0; // that the first column may show
     std::function<TCells(std::size_t row)> Cells;
@@ -92,7 +92,7 @@ protected:
 
 private:
     struct TRow {
-        std::vector<TPrintedTable::TLine> Cells[TPrintedTable::Columns];
+        std::vector<std::vector<TPrintedTable::TLine>> Cells; // a column's lines
         std::size_t Height = 1;
     };
     struct TPlace {
@@ -122,7 +122,7 @@ private:
     double lineHeight_ = 0;
     double ascent_ = 0;
     QRectF body_; // where the table's rows go on each page
-    int widths_[TPrintedTable::Columns] {}; // in letters
+    std::vector<int> widths_; // in letters, a column's
     std::size_t bodyLines_ = 1;
     std::size_t entries_ = 0;
     std::vector<TPlace> pageStarts_;
