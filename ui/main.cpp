@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         if (early.Batch ||
             (early.ExitCode &&
                 (arguments.contains(QStringLiteral("--diff")) ||
-                    arguments.contains(QStringLiteral("--table"))))) {
+                    arguments.contains(QStringLiteral("--table")) ||
+                    arguments.contains(QStringLiteral("--all"))))) {
             UseParentConsole();
             if (early.ExitCode) {
                 early.Report();

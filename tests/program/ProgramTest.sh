@@ -57,22 +57,23 @@ expect 0 out "cfgview --diff OLD NEW" --help
 # bytes, the exit status, and trouble said on standard error with nothing
 # on standard output. Names relative to the scratch folder, which Wine
 # takes as they are.
+batch=(--diff)
 diff_expect() {
   local status=$1 expected=$2
   shift 2
   local actual=0
-  (cd "$scratch" && "${program[@]}" --diff "$@" >"$scratch/out" 2>"$scratch/err" </dev/null) || actual=$?
+  (cd "$scratch" && "${program[@]}" "${batch[@]}" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null) || actual=$?
   if [ "$actual" -ne "$status" ]; then
-    fail "cfgview --diff $*: exit status $actual, expected $status"
+    fail "cfgview ${batch[*]} $*: exit status $actual, expected $status"
     cat "$scratch/err"
   elif [ "$status" -eq 2 ] && { [ -s "$scratch/out" ] || ! grep -qF -- "$expected" "$scratch/err"; }; then
-    fail "cfgview --diff $*: trouble not said as '$expected' on standard error alone:"
+    fail "cfgview ${batch[*]} $*: trouble not said as '$expected' on standard error alone:"
     cat "$scratch/out" "$scratch/err"
   elif [ "$status" -ne 2 ] && ! cmp -s "$expected" "$scratch/out"; then
-    fail "cfgview --diff $*: standard output differs from $(basename "$expected"):"
+    fail "cfgview ${batch[*]} $*: standard output differs from $(basename "$expected"):"
     od -c "$scratch/out" | head -n 20
   else
-    echo "ok: cfgview --diff $*"
+    echo "ok: cfgview ${batch[*]} $*"
   fi
 }
 # Moved, changed, removed and added entries, an address thrice, the end
@@ -93,6 +94,23 @@ mkdir -p "$scratch/folder.cfg"
 diff_expect 2 "folder.cfg: a folder, not a file" folder.cfg old.cfg
 diff_expect 2 "--diff compares two files" old.cfg
 diff_expect 2 "--diff compares two files" old.cfg new.cfg empty.cfg
+# --table: a header of the names as given, the rows by address, \N where a
+# file has no such entry (empty data is data), a name to escape.
+printf '12 3F\r\n13 \r\n12 A\r\n' >"$scratch/third.cfg"
+cp "$scratch/old.cfg" "$scratch/a	b.cfg"
+printf 'adresse\told.cfg\tnew.cfg\tthird.cfg\n12\tB\t\\N\t\\N\n13\t40\t41\t\n14\t\303\251\\t\\\\\t\\N\t\\N\n15\t\\N\tx\\x01\342\202\2544\t\\N\n' \
+  >"$scratch/table.txt"
+printf 'adresse\tthird.cfg\n12\t3F\n12\tA\n13\t\n' >"$scratch/third-all.txt"
+printf 'adresse\told.cfg\ta\\tb.cfg\n' >"$scratch/same.txt"
+batch=(--table)
+diff_expect 1 "$scratch/table.txt" old.cfg new.cfg third.cfg
+diff_expect 0 "$scratch/same.txt" old.cfg "a	b.cfg"
+diff_expect 2 "missing.cfg: no such file" old.cfg new.cfg missing.cfg
+diff_expect 2 "--table compares two files or more" old.cfg
+batch=(--table --all)
+diff_expect 0 "$scratch/third-all.txt" third.cfg
+batch=(--all)
+diff_expect 2 "--all goes with --table" old.cfg
 export DISPLAY=$display
 expect 2 err "Unknown option 'no-such-option'" --no-such-option
 expect 2 err "Unknown option 'dash.cfg'" -dash.cfg

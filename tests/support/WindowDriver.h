@@ -155,6 +155,30 @@ private:
         TWhenShown<QFileDialog>::Once, intervalMs);
 }
 
+// Answers the next file dialog with several files of one folder, typed as
+// the dialog takes them: each name between quotes.
+[[nodiscard]] inline std::unique_ptr<TWhenShown<QFileDialog>> WhenFileDialogChooses(const QStringList& names)
+{
+    return std::make_unique<TWhenShown<QFileDialog>>(
+        [names, tries = 0](QFileDialog* dialog) mutable {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (field != nullptr && files != nullptr && !names.isEmpty()) {
+                dialog->setDirectory(QFileInfo(names.front()).absolutePath());
+                files->selectionModel()->clear();
+                QStringList quoted;
+                for (const QString& name : names)
+                    quoted << QLatin1Char('"') + QFileInfo(name).fileName() + QLatin1Char('"');
+                field->setText(quoted.join(QLatin1Char(' ')));
+            }
+            if (dialog->selectedFiles().size() != names.size() && ++tries < 300)
+                return false;
+            QMetaObject::invokeMethod(dialog, "accept");
+            return true;
+        },
+        TWhenShown<QFileDialog>::Once, 10);
+}
+
 // Closes every message box that comes up while it lives, and notes its
 // text; `atEach` runs first, while the box is up.
 class TMessageBoxes {

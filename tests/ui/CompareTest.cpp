@@ -1,12 +1,14 @@
 // Comparing the shown file with a reference by address, in the real window:
 // the comparison's window and its table, the marks in the boxes, F8 and
 // Shift+F8, a chosen row, both files followed, a typed box, printing the
-// table, and a reference that cannot be read or whose reading is stopped.
+// table, a reference that cannot be read or whose reading is stopped, and
+// several references at once: their table, F8, Ctrl+C, printing, following.
 #include "boxes/DifferenceMarks.h"
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"
 #include "dialogs/FindDialog.h"
 #include "form/Unit1.h"
+#include "platform/CommandLine.h"
 #include "platform/FileFollower.h"
 
 #include "support/MemorySource.h"
@@ -14,6 +16,7 @@
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QProcess>
 #include <QProgressDialog>
@@ -76,6 +79,12 @@ TMarks MarkedIn(const TMemo* box)
 // (line 3, blank, is no entry), 0004 removed, 0003 moved but the same.
 const std::string Reference = "0001 A\r\n0002 B\r\n0003 C\r\n0004 D\r\n";
 const std::string Shown = "0001 A\r\n0002 X\r\n\r\n0005 E\r\n0003 C\r\n";
+
+// Two variants of the reference for the shown file: one as the reference,
+// one that agrees with the shown file on 0002, has another 0003 (with a TAB
+// and quotes to copy) and lacks 0004.
+const std::string TenMHz = Reference;
+const std::string TwelveMHz = "0001 A\r\n0002 X\r\n0003 Q\t\"r\"\r\n";
 
 // The table as rows of its cells, as it shows them.
 QList<QStringList> TableRows(const TCompareWindow& window)
@@ -449,6 +458,161 @@ private slots:
         QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
 
+    // Ctrl+D with two files chosen: one table, a column a reference.
+    [[nodiscard]] bool LoadAndCompareWithVariants()
+    {
+        shown_ = kit_.Write("shown.cfg", Shown);
+        const QStringList references {kit_.Write("10MHz.cfg", TenMHz), kit_.Write("12MHz.cfg", TwelveMHz)};
+        if (!Load(*kit_.Form, shown_))
+            return false;
+        const auto answer = WhenFileDialogChooses(references);
+        QTest::keyClick(kit_.Form.get(), Qt::Key_D, Qt::ControlModifier);
+        return WaitUntilIdle(*kit_.Form) && answer->Shown() == 1 && Window() != nullptr &&
+            QTest::qWaitForWindowExposed(Window()) && Active(*kit_.Form);
+    }
+
+    void SeveralReferencesMakeOneTable()
+    {
+        QVERIFY(LoadAndCompareWithVariants());
+        TCompareWindow* window = Window();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"));
+        const TDifferenceModel& model = window->Model();
+        QStringList titles;
+        for (int column = 0; column < model.columnCount(); ++column)
+            titles << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(titles,
+            (QStringList {QStringLiteral("Ligne"), QStringLiteral("Adresse"), QStringLiteral("Ici"),
+                QStringLiteral("10MHz.cfg"), QStringLiteral("12MHz.cfg")}));
+        // A reference that agrees with here reads "=", one without the entry
+        // "absente"; what only references have, at the foot.
+        const QString absent = QStringLiteral("absente");
+        const QString same = QStringLiteral("=");
+        QCOMPARE(TableRows(*window),
+            (QList<QStringList> {
+                {QStringLiteral("2"), QStringLiteral("0002"), QStringLiteral("X"), QStringLiteral("B"), same},
+                {QStringLiteral("4"), QStringLiteral("0005"), QStringLiteral("E"), absent, absent},
+                {QStringLiteral("5"), QStringLiteral("0003"), QStringLiteral("C"), same,
+                    model.data(model.index(2, 4), Qt::DisplayRole).toString()},
+                {QString(), QStringLiteral("0004"), absent, QStringLiteral("D"), absent},
+            }));
+        QVERIFY(model.data(model.index(2, 4), Qt::DisplayRole).toString().startsWith(QStringLiteral("Q")));
+        // In words for assistive tools too, not by colour alone.
+        QCOMPARE(model.data(model.index(0, 4), Qt::AccessibleTextRole).toString(),
+            QStringLiteral("12MHz.cfg : comme ici"));
+        QCOMPARE(model.data(model.index(1, 3), Qt::AccessibleTextRole).toString(),
+            QStringLiteral("10MHz.cfg : absente"));
+        QCOMPARE(model.data(model.index(3, 2), Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Ici : absente"));
+        // Added: in no reference; changed: some reference differs.
+        QCOMPARE(MarkedIn(kit_.Form->Memo2), (TMarks {{1, Changed}, {2, Added}, {3, Changed}}));
+        QCOMPARE(MarkedIn(kit_.Form->Memo1), (TMarks {{1, Changed}, {3, Added}, {4, Changed}}));
+    }
+
+    void F8SaysWhichReferencesDifferAndHow()
+    {
+        QVERIFY(LoadAndCompareWithVariants());
+        TMemo* box = kit_.Form->Memo3;
+        CaretToRow(box, 0);
+        const QString said[] {
+            QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, 10MHz.cfg B"),
+            QStringLiteral("Ligne 4. Différence : adresse 0005, ici E, 10MHz.cfg absente, 12MHz.cfg absente"),
+            QStringLiteral("Ligne 5. Différence : adresse 0003, ici C, 12MHz.cfg Q‹HT›\"r\""),
+            QStringLiteral("Aucune différence après la ligne 5."),
+        };
+        for (const QString& expected : said) {
+            QVERIFY(Press(box, Qt::Key_F8));
+            QCOMPARE(Window()->Foot->text(), expected);
+            QCOMPARE(Window()->Foot->accessibleName(), expected);
+        }
+        QCOMPARE(box->CaretRow(), std::size_t {3});
+        // The foot's row, which has no line here, says where it is.
+        Window()->Table->setCurrentIndex(Window()->Model().index(3, 0));
+        QTest::keyClick(Window()->Table, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(Window()->Foot->text(),
+            QStringLiteral("Différence : adresse 0004, ici absente, 10MHz.cfg D ; elle n'est "
+                           "pas dans ce fichier (ligne 4 de « 10MHz.cfg »)."));
+    }
+
+    // Ctrl+A, Ctrl+C: tab-separated text that a spreadsheet, or Python's
+    // csv module, reads back as the cells.
+    void CtrlCCopiesTheChosenRowsForASpreadsheet()
+    {
+        QVERIFY(LoadAndCompareWithVariants());
+        QVERIFY(Active(*Window()));
+        Window()->Table->setFocus();
+        QTest::keyClick(Window()->Table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Window()->Table, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied,
+            QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n"
+                           "2\t0002\tX\tB\tX\n"
+                           "4\t0005\tE\t\t\n"
+                           "5\t0003\tC\tC\t\"Q\t\"\"r\"\"\"\n"
+                           "\t0004\t\tD\t\n"));
+        QCOMPARE(Window()->Foot->text(), QStringLiteral("4 lignes copiées."));
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not there to read the paste");
+        QProcess reader;
+        reader.start(python,
+            {QStringLiteral("-c"),
+                QStringLiteral("import csv, json, sys\n"
+                               "rows = list(csv.reader(sys.stdin, delimiter='\\t'))\n"
+                               "print(json.dumps(rows))\n")});
+        reader.write(copied.toUtf8());
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+            QStringLiteral(
+                "[[\"Ligne\", \"Adresse\", \"Ici\", \"10MHz.cfg\", \"12MHz.cfg\"], "
+                "[\"2\", \"0002\", \"X\", \"B\", \"X\"], [\"4\", \"0005\", \"E\", \"\", \"\"], "
+                "[\"5\", \"0003\", \"C\", \"C\", \"Q\\t\\\"r\\\"\"], [\"\", \"0004\", \"\", \"D\", \"\"]]"));
+        // One row chosen: that row alone, under the header.
+        Window()->SelectRow(1);
+        QTest::keyClick(Window()->Table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n4\t0005\tE\t\t\n"));
+    }
+
+    void EveryReferenceIsFollowed()
+    {
+        QVERIFY(LoadAndCompareWithVariants());
+        TForm1& form = *kit_.Form;
+        form.ReferenceFollower(1).SetSettleTime(std::chrono::milliseconds(20));
+        // The second variant now lacks 0003 too, and agrees on 0002 still.
+        kit_.Write("12MHz.cfg", "0001 A\r\n0002 X\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(TableRows(*Window()).value(2).value(4), QStringLiteral("absente"), 20000);
+        form.ReferenceFollower(0).SetSettleTime(std::chrono::milliseconds(20));
+        kit_.Write("10MHz.cfg", "0001 A\r\n0002 X\r\n0003 C\r\n0005 E\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 2 différences"), 20000);
+        QVERIFY(WaitUntilIdle(form));
+    }
+
+    void CommandLineComparesWithSeveralReferences()
+    {
+        const QString ten = kit_.Write("10MHz.cfg", TenMHz);
+        const QString twelve = kit_.Write("12MHz.cfg", TwelveMHz);
+        shown_ = kit_.Write("shown.cfg", Shown);
+        const TCommandLine line(
+            {QStringLiteral("cfgview"), QStringLiteral("--compare"), ten, twelve, shown_});
+        QVERIFY(!line.ExitCode);
+        QCOMPARE(line.References.size(), std::size_t {2});
+        QCOMPARE(line.ShownName, shown_);
+        TForm1& form = *kit_.Form;
+        form.LoadFile(*line.FileName, line.ShownName);
+        std::vector<TNamedFile> references;
+        for (const TCommandLine::TNamed& reference : line.References)
+            references.push_back({reference.Path, reference.Name});
+        form.CompareWith(references);
+        QVERIFY(WaitUntilIdle(form));
+        QVERIFY(Window() != nullptr);
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"));
+    }
+
     void CtrlPInTheComparisonPrintsItsTable()
     {
         auto pdfForm = std::make_unique<TPdfForm>();
@@ -478,6 +642,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("reference.cfg")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))));
         QVERIFY(text.contains(QStringLiteral("page 1 / 1")));
+    }
+
+    void SeveralReferencesPrintAColumnEach()
+    {
+        auto pdfForm = std::make_unique<TPdfForm>();
+        TPdfForm* form = pdfForm.get();
+        QVERIFY(kit_.Use(std::move(pdfForm)));
+        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("variants.pdf"));
+        QVERIFY(LoadAndCompareWithVariants());
+        QVERIFY(Active(*Window()));
+        QTest::keyClick(Window()->Table, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*form));
+        QCOMPARE(form->Prints, 1);
+        const QString text = PdfText(form->PdfFile);
+        if (text.isNull())
+            QSKIP("pdftotext is not there to read the PDF");
+        // The values themselves on paper, an absent entry's cell empty.
+        const QString rows[] = {
+            QStringLiteral("^ *Ligne +Adresse +Ici +10MHz.cfg +12MHz.cfg$"),
+            QStringLiteral("^ +2 +0002 +X +B +X$"),
+            QStringLiteral("^ +4 +0005 +E$"),
+            QStringLiteral("^ +0004 +D$"),
+        };
+        for (const QString& row : rows) {
+            QVERIFY2(text.contains(QRegularExpression(row, QRegularExpression::MultilineOption)),
+                qPrintable(row + QStringLiteral(" in\n") + text));
+        }
     }
 };
 
