@@ -15,7 +15,12 @@ nearly every entry waits for its partner in the comparison's table.
 --without-gnu leaves GNU diff out (it takes minutes on a shuffled pair);
 the ratios are then to the first build.
 
-    bench/diff_bench.py [--rounds N] [--mb SIZE] [--shuffle] [--without-gnu] [NAME=]PROGRAM...
+With --table N, N edited copies are made (each with a seed of its own), and
+each build also runs `cfgview --table` of the file and all of them, taking
+turns with its --diff of the file and the first copy; the table's rows'
+bytes (its output less its header) are given beside it.
+
+    bench/diff_bench.py [--rounds N] [--mb SIZE] [--shuffle] [--without-gnu] [--table N] [NAME=]PROGRAM...
 """
 import argparse
 import os
@@ -40,9 +45,10 @@ def shuffled(path, seed=2027):
             out.write(b"\r\n")
 
 
-def timed(command):
-    result = subprocess.run(["/usr/bin/time", "-f", "%e %M", *command], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
+def timed(command, output=None):
+    with open(output or os.devnull, "wb") as out:
+        result = subprocess.run(["/usr/bin/time", "-f", "%e %M", *command], stdout=out,
+                                stderr=subprocess.PIPE, text=True)
     seconds, kilobytes = result.stderr.strip().splitlines()[-1].split()
     return result.returncode, float(seconds), int(kilobytes) / 1024
 
@@ -53,6 +59,7 @@ def main():
     parser.add_argument("--mb", type=int, default=100)
     parser.add_argument("--shuffle", action="store_true")
     parser.add_argument("--without-gnu", action="store_true")
+    parser.add_argument("--table", type=int, default=0, metavar="COPIES")
     parser.add_argument("programs", nargs="+", metavar="[NAME=]PROGRAM")
     arguments = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="diff-bench-")
@@ -65,17 +72,33 @@ def main():
             shuffled(new)
         print(f"{lines:,} lines; the copy: {changed:,} changed, {removed:,} removed, {added:,} added"
               + (", shuffled" if arguments.shuffle else ""))
+        copies = [new]
+        for k in range(1, arguments.table):
+            copies.append(os.path.join(scratch, f"new{k}.cfg"))
+            user_load.edited_copy(old, copies[-1], seed=2026 + k)
+            if arguments.shuffle:
+                shuffled(copies[-1])
         commands = {}
+        outputs = {}
         for given in arguments.programs:
             name, _, program = given.rpartition("=")
             commands[f"{name or 'cfgview'} --diff"] = [os.path.abspath(program), "--diff", old, new]
+            if arguments.table:
+                label = f"{name or 'cfgview'} --table of {arguments.table + 1}"
+                commands[label] = [os.path.abspath(program), "--table", old, *copies]
+                outputs[label] = os.path.join(scratch, "table.txt")
         if not arguments.without_gnu:
             commands["GNU diff"] = ["diff", old, new]
         base = "GNU diff" if not arguments.without_gnu else next(iter(commands))
         results = {name: [] for name in commands}
         for round_number in range(arguments.rounds):
             for name in (list(commands) if round_number % 2 == 0 else list(commands)[::-1]):
-                status, seconds, mb = timed(commands[name])
+                status, seconds, mb = timed(commands[name], outputs.get(name))
+                if name in outputs:
+                    with open(outputs[name], "rb") as table:
+                        header = len(table.readline())
+                    print(f"  {name}: the rows' bytes {(os.path.getsize(outputs[name]) - header) / 1e6:.1f} MB",
+                          file=sys.stderr)
                 results[name].append((seconds, mb))
                 print(f"  round {round_number + 1}, {name}: {seconds:.2f} s, {mb:.0f} MB (status {status})",
                       file=sys.stderr, flush=True)

@@ -24,7 +24,11 @@ changed, 0.1 % of its lines removed and some added (edited_copy, which
 bench/diff_bench.py uses too), timed from the Return until idle, beside the load's own time in the same
 run, and the peak memory after the load and after the comparison.
 
-    bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] NAME=PROGRAM...
+With --references N, the comparison is with N such copies at once (each
+edited with a seed of its own), chosen together in the dialog.
+
+    bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] [--references N]
+                       NAME=PROGRAM...
 
 Medians of the rounds, then each program's ratio to the first one. Run by
 hand: it takes minutes, and the machine should be otherwise quiet.
@@ -197,7 +201,8 @@ def one_load(program, path):
 
 
 def type_and_time(process, key, path):
-    """Opens a file dialog with `key`, types `path`, and times from the Return until idle."""
+    """Opens a file dialog with `key`, types `path` (a name, or several of one folder between quotes), and
+    times from the Return until idle."""
     window = xdotool("search", "--pid", str(process.pid), "--name", "^Form1$").split()[0]
     xdotool("windowactivate", "--sync", window)
     wait_idle(process.pid, time.monotonic())
@@ -211,7 +216,7 @@ def type_and_time(process, key, path):
     return wait_idle(process.pid, start) - start
 
 
-def one_compare(program, path, reference):
+def one_compare(program, path, references):
     """(load s, peak MB after it, comparison s, peak MB after it), or None when a dialog missed its name."""
     process = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -224,8 +229,9 @@ def one_compare(program, path, reference):
         if read_bytes(process.pid) - read < os.path.getsize(path):
             return None
         read = read_bytes(process.pid)
-        compared = type_and_time(process, "ctrl+d", reference)
-        if read_bytes(process.pid) - read < os.path.getsize(path) + os.path.getsize(reference):
+        typed = references[0] if len(references) == 1 else " ".join(f'"{name}"' for name in references)
+        compared = type_and_time(process, "ctrl+d", typed)
+        if read_bytes(process.pid) - read < os.path.getsize(path) + sum(map(os.path.getsize, references)):
             return None
         return loaded, loaded_mb, compared, peak_mb(process.pid)
     finally:
@@ -237,18 +243,19 @@ def one_compare(program, path, reference):
             process.wait()
 
 
-def compare_session(programs, files, rounds):
-    print("\nComparison after a load, no assistive tool: medians of %d runs" % rounds)
+def compare_session(programs, files, rounds, count=1):
+    print(f"\nComparison with {count} reference(s) after a load, no assistive tool: medians of {rounds} runs")
     print("| file | build | load | comparison | comparison / load | peak after load | after comparison | ratio |")
     print("|---|---|---|---|---|---|---|---|")
     for label, path in files:
-        reference = path + ".reference"
-        edited_copy(path, reference)
+        references = [path + (f".reference{k}" if k else ".reference") for k in range(count)]
+        for k, reference in enumerate(references):
+            edited_copy(path, reference, seed=2026 + k)
         results = {}
         for round_number in range(rounds):
             for name, program in programs if round_number % 2 == 0 else programs[::-1]:
                 for _ in range(3):
-                    measured = one_compare(program, path, reference)
+                    measured = one_compare(program, path, references)
                     if measured is not None:
                         break
                     print(f"  {name}: a dialog did not take the name; again", file=sys.stderr, flush=True)
@@ -388,7 +395,7 @@ def inside(arguments):
             sys.stdout.flush()
         if arguments.only == "compare":
             os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
-            compare_session(programs, files, arguments.rounds)
+            compare_session(programs, files, arguments.rounds, arguments.references)
         if arguments.only in (None, "reader"):
             # A session bus of its own, the accessibility bus on, and the client listening.
             command = [sys.executable, os.path.abspath(__file__), "--reader-session", "--rounds",
@@ -429,6 +436,7 @@ def main():
     parser.add_argument("--only", choices=("plain", "close", "reader", "compare"))
     parser.add_argument("--lines", type=lambda text: [int(n) for n in text.split(",")], default=[1_000_000, 0],
                         help="lines of each file; 0 for the 100 MB file (default 1000000,0)")
+    parser.add_argument("--references", type=int, default=1)
     parser.add_argument("--reader-session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--scratch", help=argparse.SUPPRESS)
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")

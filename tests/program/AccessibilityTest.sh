@@ -18,6 +18,9 @@ printf '0001 AA\r\n\r\n0002 B\nC\r\n0003 CC\r\n0004 DD\r\nFin du fichier  pour Q
   >"$scratch/reader.cfg"
 # The same but for one entry changed and one only in the reference.
 printf '0001 AA\r\n0002 B\nC\r\n0003 XX\r\n0004 DD\r\n0009 ZZ\r\n' >"$scratch/reference.cfg"
+# A variant beside it, for several references at once: the same as the file
+# on 0003, without 0004.
+printf '0001 AA\r\n0002 B\nC\r\n0003 CC\r\n' >"$scratch/variant.cfg"
 
 # Its addresses come to more characters than a D-Bus message may carry
 # (128 MiB), were an event to carry them all.

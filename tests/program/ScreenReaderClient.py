@@ -435,6 +435,46 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
         [e[:3] for e in events if e[0] == "object:state-changed:focused"],
     )
 
+# Several references at once, chosen together in the same dialog: a column
+# a reference, each cell saying whether it agrees or is absent, and F8 says
+# which references differ and how. The variant agrees with the file on 0003
+# and lacks 0004.
+check(pump(window_active, 30), "the window is active again for several references")
+data.queryComponent().grabFocus()
+check(pump(lambda: focused(data)), "Données takes the focus for Ctrl+D")
+check(type_heard("ctrl+d", 0x64), "Ctrl+D again")
+if check(pump(compare_dialog_shown), "the dialog comes again"):
+    # The dialog shows the last reference's folder, where the variant is.
+    find(compare_dialog[0], "text").queryEditableText().setTextContents('"reference.cfg" "variant.cfg"')
+    check(do_action(find(compare_dialog[0], "push button", "Open"), "Press"), "the dialog's Open button, two files")
+title = "Comparaison avec 2 fichiers : 3 différences"
+if check(pump(comparison_shown), "the comparison's window counts the references and the differences"):
+    table = find(comparison[0], "table", "Différences")
+    if check(table is not None, "its table"):
+        cells = table.queryTable()
+        row = [cells.getAccessibleAt(0, column).name for column in range(cells.nColumns)]
+        check(row == ["Ligne : 4", "Adresse : 0003", "Ici : CC", "reference.cfg : XX", "variant.cfg : comme ici"],
+              "a column a reference, an agreeing one said so", row)
+        row = [cells.getAccessibleAt(1, column).name for column in range(cells.nColumns)]
+        check(row[3:] == ["reference.cfg : comme ici", "variant.cfg : absente"], "an absent entry said so", row)
+    check(pump(window_active, 30), "the main window is active again")
+    data.queryComponent().grabFocus()
+    check(pump(lambda: focused(data)), "Données takes the focus back")
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
+    press(0xFF50)  # Home
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    check(pump(lambda: line_at_caret(data) == "data = AA\n"), "Ctrl+Home, on the first entry")
+    for said in ("Ligne 4. Différence : adresse 0003, ici CC, reference.cfg XX",
+                 "Ligne 5. Différence : adresse 0004, ici DD, variant.cfg absente"):
+        del events[:]
+        check(type_heard("F8", F8), "F8 is heard")
+        check(
+            pump(lambda: any(e[0] == "object:state-changed:showing" and e[1] == said and e[2] == 1 for e in events)),
+            f"F8 tells \"{said}\"",
+            [e[:3] for e in events if e[0] == "object:state-changed:showing"],
+        )
+    check(focused(data), "Données keeps the focus through F8")
+
 # F1, from a box, lists the window's keys in a box of its own.
 check(pump(window_active, 30), "the window is active again")
 data.queryComponent().grabFocus()
