@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -48,9 +49,19 @@ struct TAddressHash {
 // holds its entry's bytes, unless they are long: most entries wait only a
 // moment, and their copies go with their slots, not into the bytes the rows
 // keep.
-class TWaiting {
+template<std::size_t Fixed> class TWaiting {
+    // A file's entries of one address that wait.
+    struct THead {
+        std::uint32_t First = UINT32_MAX;
+        std::uint32_t Last = UINT32_MAX;
+        std::uint32_t Count = 0;
+    };
+
 public:
     TWaiting(TKeptBytes& kept, std::size_t files) : kept_(kept), files_(files), cells_(files) { }
+
+    // How many files: known to the compiler for two, whose loops it unrolls.
+    std::size_t Files() const { return Fixed != 0 ? Fixed : files_; }
 
     // Whether an entry of this address waits.
     bool Has(std::string_view address)
@@ -58,23 +69,26 @@ public:
         const THead* heads = Heads(address);
         if (heads == nullptr)
             return false;
-        for (std::size_t file = 0; file < files_; ++file) {
+        for (std::size_t file = 0; file < Files(); ++file) {
             if (heads[file].Count > 0)
                 return true;
         }
         return false;
     }
 
-    // Whether a row of this address waits for this file's entry: the file is
-    // behind the others there.
-    bool Behind(std::size_t file, std::string_view address)
+    // When a row of this address waits for this file's entry (the file is
+    // behind the others there), adds the entry as Add does and says so; one
+    // lookup of the address either way.
+    template<typename TMade> bool CatchUp(std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
-        const THead* heads = Heads(address);
+        THead* heads = Heads(entry.Address);
         if (heads == nullptr)
             return false;
-        for (std::size_t other = 0; other < files_; ++other) {
-            if (heads[other].Count > heads[file].Count)
+        for (std::size_t other = 0; other < Files(); ++other) {
+            if (heads[other].Count > heads[file].Count) {
+                Put(heads, file, entry, made);
                 return true;
+            }
         }
         return false;
     }
@@ -84,48 +98,31 @@ public:
     // goes to `made` (its views last for the call) and leaves instead.
     template<typename TMade> void Add(std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
-        const std::uint32_t id =
-            entry.Address.size() < 7 ? ShortId(AddressKey(entry.Address)) : LongId(entry.Address);
-        THead* heads = &heads_[id * files_];
-        if (heads[file].Count == 0 && Completes(heads, file)) {
-            for (std::size_t other = 0; other < files_; ++other) {
-                const TConfigEntry held = other == file ? entry : slots_[heads[other].First].Held();
-                cells_[other] = {held.Data, held.Line};
-            }
-            made(entry.Address, std::span<const TConfigCell>(cells_));
-            for (std::size_t other = 0; other < files_; ++other) {
-                if (other != file)
-                    Drop(heads[other], entry.Address);
-            }
-            return;
-        }
-        const std::uint32_t slot = Take(entry);
-        THead& head = heads[file];
-        if (head.Count == 0)
-            head.First = slot;
-        else
-            slots_[head.Last].Next = slot;
-        head.Last = slot;
-        ++head.Count;
-        ++count_;
-        std::uint8_t& seen = seen_[Share(entry.Address)];
-        seen += seen < Saturated ? 1 : 0;
+        TLists& lists =
+            entry.Address.size() < 7 ? ShortLists(AddressKey(entry.Address)) : LongLists(entry.Address);
+        Put(HeadsOf(lists), file, entry, made);
     }
 
     // The rows that never were made, each lacking a file's entry or more.
     template<typename TMade> void ForEachLeft(TMade&& made)
     {
-        std::vector<std::uint32_t> at(files_);
-        for (std::uint32_t id = 0; id < ids_; ++id) {
-            const THead* heads = &heads_[id * files_];
+        std::vector<std::uint32_t> at(Files());
+        std::vector<THead*> all;
+        for (TShort& item : short_) {
+            if (item.Key != 0)
+                all.push_back(HeadsOf(item.Lists));
+        }
+        for (auto& [address, lists] : long_)
+            all.push_back(HeadsOf(lists));
+        for (const THead* heads : all) {
             std::uint32_t rows = 0;
-            for (std::size_t file = 0; file < files_; ++file) {
+            for (std::size_t file = 0; file < Files(); ++file) {
                 rows = std::max(rows, heads[file].Count);
                 at[file] = heads[file].First;
             }
             for (std::uint32_t row = 0; row < rows; ++row) {
                 std::string_view address;
-                for (std::size_t file = 0; file < files_; ++file) {
+                for (std::size_t file = 0; file < Files(); ++file) {
                     if (row >= heads[file].Count) {
                         cells_[file] = {};
                         continue;
@@ -161,18 +158,61 @@ private:
                 {Bytes, Entry.Address.size()}, {Bytes + Entry.Address.size(), Entry.Data.size()}, Entry.Line};
         }
     };
-    // A file's entries of one address that wait.
-    struct THead {
-        std::uint32_t First = None;
-        std::uint32_t Last = None;
-        std::uint32_t Count = 0;
-    };
     // An address shorter than seven bytes is its key, which is never 0
     // (its length is in it): a table of its own, open, without strings.
+    // An address's lists: beside its key when the files are known to be
+    // few, so that a lookup reads one place; else the index of its files'
+    // lists in one vector.
+    using TLists = std::conditional_t<Fixed != 0, std::array<THead, Fixed != 0 ? Fixed : 1>, std::uint32_t>;
     struct TShort {
         std::uint64_t Key = 0;
-        std::uint32_t Id = None;
+        TLists Lists {};
     };
+
+    THead* HeadsOf(TLists& lists)
+    {
+        if constexpr (Fixed != 0)
+            return lists.data();
+        else
+            return &heads_[lists * Files()];
+    }
+
+    TLists NewLists()
+    {
+        if constexpr (Fixed != 0) {
+            return {};
+        } else {
+            heads_.resize(heads_.size() + Files());
+            return static_cast<std::uint32_t>(heads_.size() / Files() - 1);
+        }
+    }
+
+    template<typename TMade> void Put(THead* heads, std::size_t file, const TConfigEntry& entry, TMade&& made)
+    {
+        if (heads[file].Count == 0 && Completes(heads, file)) {
+            for (std::size_t other = 0; other < Files(); ++other) {
+                const TConfigEntry held = other == file ? entry : slots_[heads[other].First].Held();
+                cells_[other] = {held.Data, held.Line};
+            }
+            made(entry.Address, std::span<const TConfigCell>(cells_));
+            for (std::size_t other = 0; other < Files(); ++other) {
+                if (other != file)
+                    Drop(heads[other], entry.Address);
+            }
+            return;
+        }
+        const std::uint32_t slot = Take(entry);
+        THead& head = heads[file];
+        if (head.Count == 0)
+            head.First = slot;
+        else
+            slots_[head.Last].Next = slot;
+        head.Last = slot;
+        ++head.Count;
+        ++count_;
+        std::uint8_t& seen = seen_[Share(entry.Address)];
+        seen += seen < Saturated ? 1 : 0;
+    }
 
     static std::size_t Share(std::string_view address)
     {
@@ -181,23 +221,21 @@ private:
 
     // The address's lists, null when none of its entries waits: most
     // lookups of such an address end at its share's count.
-    const THead* Heads(std::string_view address)
+    THead* Heads(std::string_view address)
     {
         if (count_ == 0 || seen_[Share(address)] == 0)
             return nullptr;
-        std::uint32_t id = None;
         if (address.size() < 7) {
-            if (const TShort* found = FindShort(AddressKey(address)))
-                id = found->Id;
-        } else if (const auto found = long_.find(address); found != long_.end()) {
-            id = found->second;
+            TShort* found = FindShort(AddressKey(address));
+            return found == nullptr ? nullptr : HeadsOf(found->Lists);
         }
-        return id == None ? nullptr : &heads_[id * files_];
+        const auto found = long_.find(address);
+        return found == long_.end() ? nullptr : HeadsOf(found->second);
     }
 
     bool Completes(const THead* heads, std::size_t file) const
     {
-        for (std::size_t other = 0; other < files_; ++other) {
+        for (std::size_t other = 0; other < Files(); ++other) {
             if (other != file && heads[other].Count == 0)
                 return false;
         }
@@ -236,17 +274,12 @@ private:
     }
 
     // An address keeps its lists once it has waited: after an occurrence
-    // is removed, each later one waits a moment.
-    std::uint32_t NewId()
+    // is removed, each later one waits a moment. The lists stay where they
+    // are until the next address is added.
+    TLists& ShortLists(std::uint64_t key)
     {
-        heads_.resize(heads_.size() + files_);
-        return ids_++;
-    }
-
-    std::uint32_t ShortId(std::uint64_t key)
-    {
-        if (const TShort* found = FindShort(key))
-            return found->Id;
+        if (TShort* found = FindShort(key))
+            return found->Lists;
         // At most half full.
         if (2 * (shorts_ + 1) > short_.size()) {
             std::vector<TShort> old(std::max<std::size_t>(short_.size() * 2, std::size_t {1} << 10));
@@ -258,27 +291,24 @@ private:
             }
         }
         ++shorts_;
-        const std::uint32_t id = NewId();
-        Place({key, id});
-        return id;
+        return Place({key, NewLists()});
     }
 
-    void Place(const TShort& item)
+    TLists& Place(const TShort& item)
     {
         std::size_t at = Home(item.Key);
         while (short_[at].Key != 0)
             at = (at + 1) & (short_.size() - 1);
         short_[at] = item;
+        return short_[at].Lists;
     }
 
-    std::uint32_t LongId(std::string_view address)
+    TLists& LongLists(std::string_view address)
     {
         if (const auto found = long_.find(address); found != long_.end())
             return found->second;
         // The key stays as long as the table: a copy of its own.
-        const std::uint32_t id = NewId();
-        long_.emplace(kept_.Keep(address), id);
-        return id;
+        return long_.emplace(kept_.Keep(address), NewLists()).first->second;
     }
 
     std::uint32_t Take(const TConfigEntry& entry)
@@ -311,10 +341,9 @@ private:
     std::vector<TShort> short_; // a power of two long
     int shortShift_ = 64;
     std::size_t shorts_ = 0;
-    std::unordered_map<std::string_view, std::uint32_t, TAddressHash> long_;
-    // Each address's lists, a file's after another's.
+    std::unordered_map<std::string_view, TLists, TAddressHash> long_;
+    // Each address's lists, a file's after another's, when not beside it.
     std::vector<THead> heads_;
-    std::uint32_t ids_ = 0;
     // How many entries wait in each share of the addresses.
     std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
     std::vector<TSlot> slots_;
@@ -471,23 +500,39 @@ bool TConfigRow::Agrees() const
 
 void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells)
 {
+    std::size_t first = 0;
+    while (!cells[first].Present())
+        ++first;
+    const bool last = cells.back().Present();
+    // A line that the key holds is not recorded again.
+    const auto recorded = [&](std::size_t file) {
+        return lines_ && cells[file].Present() && file + 1 != cells.size() && (last || file != first);
+    };
     std::size_t size = SizeBytes(address.size()) + address.size();
-    for (const TConfigCell& cell : cells)
-        size += SizeBytes(cell.Line) + (cell.Present() ? SizeBytes(cell.Data.size()) + cell.Data.size() : 0);
+    for (std::size_t file = 0; file < cells.size(); ++file) {
+        const TConfigCell& cell = cells[file];
+        if (cell.Present())
+            size += SizeBytes(cell.Data.size() + 1) + cell.Data.size();
+        else
+            ++size;
+        size += recorded(file) ? SizeBytes(cell.Line) : 0;
+    }
     char* record = kept.Take(size);
     char* at = PutSize(record, address.size());
     std::memcpy(at, address.data(), address.size());
     at += address.size();
-    for (const TConfigCell& cell : cells) {
-        at = PutSize(at, cell.Line);
-        if (!cell.Present())
-            continue;
-        at = PutSize(at, cell.Data.size());
-        if (!cell.Data.empty())
+    for (std::size_t file = 0; file < cells.size(); ++file) {
+        const TConfigCell& cell = cells[file];
+        at = PutSize(at, cell.Present() ? cell.Data.size() + 1 : 0);
+        if (!cell.Data.empty() && cell.Present())
             std::memcpy(at, cell.Data.data(), cell.Data.size());
-        at += cell.Data.size();
+        at += cell.Present() ? cell.Data.size() : 0;
+        if (recorded(file))
+            at = PutSize(at, cell.Line);
     }
-    stored_.push_back({record, cells.back().Line});
+    const std::uint64_t key =
+        last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
+    stored_.push_back({record, key});
 }
 
 std::string_view TConfigRows::AddressOf(const TStored& stored)
@@ -501,9 +546,23 @@ void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
     const char* at = stored.Record;
     row.Address = GetPart(at);
     row.Cells.resize(files_);
-    for (TConfigCell& cell : row.Cells) {
-        cell.Line = GetSize(at);
-        cell.Data = cell.Present() ? GetPart(at) : std::string_view();
+    const bool last = (stored.Key & Elsewhere) == 0;
+    const std::size_t first = last ? files_ : static_cast<std::size_t>((stored.Key & ~Elsewhere) >> 48);
+    for (std::size_t file = 0; file < files_; ++file) {
+        TConfigCell& cell = row.Cells[file];
+        const std::size_t size = GetSize(at);
+        if (size == 0) {
+            cell = {};
+            continue;
+        }
+        cell.Data = std::string_view(at, size - 1);
+        at += size - 1;
+        if (file + 1 == files_)
+            cell.Line = stored.LastLine();
+        else if (file == first)
+            cell.Line = static_cast<std::size_t>(stored.Key & ((std::uint64_t {1} << 48) - 1));
+        else
+            cell.Line = lines_ ? GetSize(at) : TConfigCell::UnknownLine;
     }
 }
 
@@ -516,25 +575,57 @@ TConfigRow TConfigRows::operator[](std::size_t index) const
 
 namespace {
 // The bytes of two short strings, the usual address or data, compared
-// without a call.
+// without a call: four or eight at a time, in loads of a fixed size.
 bool Same(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
+    const char* p = a.data();
+    const char* q = b.data();
+    std::size_t left = a.size();
+    for (; left >= 8; left -= 8, p += 8, q += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    if (left >= 4) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, q, 4);
+        if (x != y)
+            return false;
+        left -= 4;
+        p += 4;
+        q += 4;
+    }
+    for (; left > 0; --left) {
+        if (*p++ != *q++)
             return false;
     }
     return true;
 }
 
+// One of each file's: an array when they are known to be few.
+template<std::size_t Fixed, typename T> struct PerFile : std::vector<T> {
+    explicit PerFile(std::size_t count) : std::vector<T>(count) { }
+};
+template<std::size_t Fixed, typename T>
+requires(Fixed != 0) struct PerFile<Fixed, T> : std::array<T, Fixed> {
+    explicit PerFile(std::size_t) : std::array<T, Fixed> {} { }
+};
+
 // The rows in the order they were made. The entries' views last only until
 // their reader moves on: those that wait and the rows kept are copied into
-// `kept`.
+// `kept`. `Fixed`, unless 0, is how many files there are.
+template<std::size_t Fixed>
 TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::function<bool()>& more,
-    TConfigComparison::TRows which, TKeptBytes& kept)
+    TConfigComparison::TRows which, bool lines, TKeptBytes& kept)
 {
-    const std::size_t count = files.size();
+    const std::size_t count = Fixed != 0 ? Fixed : files.size();
     // Asked once in so many steps of the side-by-side walk.
     constexpr std::size_t AskEvery = 1 << 16;
     std::size_t untilAsked = AskEvery;
@@ -545,7 +636,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         return more();
     };
     const bool all = which == TConfigComparison::TRows::All;
-    TConfigRows rows(count);
+    TConfigRows rows(count, lines);
     const auto made = [&](std::string_view address, std::span<const TConfigCell> cells) {
         bool agree = true;
         for (const TConfigCell& cell : cells)
@@ -553,17 +644,22 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         if (all || !agree)
             rows.Add(kept, address, cells);
     };
-    TWaiting waiting(kept, count);
-    std::vector<TConfigEntry> current(count);
-    std::vector<TConfigCell> cells(count);
-    std::vector<char> live(count);
+    TWaiting<Fixed> waiting(kept, count);
+    // On the stack for two files.
+    PerFile<Fixed, TConfigEntry> current(count);
+    PerFile<Fixed, TConfigCell> cells(count);
+    PerFile<Fixed, char> live(count);
     std::size_t going = count;
     const auto next = [&](std::size_t file) {
-        live[file] = files[file]->NextEntry(current[file]) ? 1 : 0;
-        going -= live[file] ? 0 : 1;
+        if (!files[file]->NextEntry(current[file])) {
+            live[file] = 0;
+            --going;
+        }
     };
-    for (std::size_t file = 0; file < count; ++file)
+    for (std::size_t file = 0; file < count; ++file) {
+        live[file] = 1;
         next(file);
+    }
     while (going > 0) {
         if (!goOn())
             return rows;
@@ -576,9 +672,14 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
             for (std::size_t file = 1; file < count && same; ++file)
                 same = Same(current[file].Address, address);
             if (same && !waiting.Has(address)) {
-                for (std::size_t file = 0; file < count; ++file)
-                    cells[file] = {current[file].Data, current[file].Line};
-                made(address, cells);
+                bool agree = true;
+                for (std::size_t file = 1; file < count; ++file)
+                    agree = agree && Same(current[file].Data, current[0].Data);
+                if (all || !agree) {
+                    for (std::size_t file = 0; file < count; ++file)
+                        cells[file] = {current[file].Data, current[file].Line};
+                    rows.Add(kept, address, cells);
+                }
                 for (std::size_t file = 0; file < count; ++file)
                     next(file);
                 continue;
@@ -586,9 +687,8 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         }
         // A file that is behind the others catches up one entry at a time.
         bool caught = false;
-        for (std::size_t file = 0; file < count; ++file) {
-            if (live[file] && waiting.Behind(file, current[file].Address)) {
-                waiting.Add(file, current[file], made);
+        for (std::size_t file = count; file-- > 0 && !caught;) {
+            if (live[file] && waiting.CatchUp(file, current[file], made)) {
                 next(file);
                 caught = true;
             }
@@ -619,49 +719,47 @@ int CompareBytes(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// Each file's line in a record, 0 where it is absent, after the address.
-class TRecordLines {
-public:
-    explicit TRecordLines(const char* record) : at_(record) { GetPart(at_); }
-    std::size_t Next()
-    {
-        const std::size_t line = GetSize(at_);
-        if (line != 0)
-            GetPart(at_);
-        return line;
-    }
-
-private:
-    const char* at_;
-};
-
-// Of two rows of one address, whether the first is the earlier occurrence.
-// Each file has an address's first occurrences: the files of a later row
-// are some of those of an earlier one.
-bool EarlierOccurrence(const TConfigRows::TStored& a, const TConfigRows::TStored& b, std::size_t files)
-{
-    TRecordLines aLines(a.Record);
-    TRecordLines bLines(b.Record);
-    for (std::size_t file = 0; file < files; ++file) {
-        const std::size_t aLine = aLines.Next();
-        const std::size_t bLine = bLines.Next();
-        if (aLine != 0 && bLine != 0)
-            return aLine < bLine;
-        if (aLine != bLine)
-            return aLine != 0;
-    }
-    return false;
-}
 } // namespace
 
 void OrderByAddress(TConfigRows& rows)
 {
     using TStored = TConfigRows::TStored;
-    const std::size_t files = rows.Files();
-    std::sort(rows.Stored().begin(), rows.Stored().end(), [files](const TStored& a, const TStored& b) {
+    const auto before = [](const TStored& a, const TStored& b) {
         const int addresses = CompareBytes(TConfigRows::AddressOf(a), TConfigRows::AddressOf(b));
-        return addresses != 0 ? addresses < 0 : EarlierOccurrence(a, b, files);
-    });
+        return addresses != 0 ? addresses < 0 : a.Key < b.Key;
+    };
+    // Rows made one after another have their records side by side: sorted
+    // a run at a time, a comparison reads records that are in the cache,
+    // where a sort of them all would miss it at almost every one. The runs
+    // are then merged. Each moves from the front of one deque to the back
+    // of another, which frees what it leaves: never two copies of them all.
+    constexpr std::size_t Run = std::size_t {1} << 18;
+    std::deque<TStored>& all = rows.Stored();
+    std::vector<std::deque<TStored>> runs;
+    std::vector<TStored> run;
+    while (!all.empty()) {
+        run.clear();
+        for (; !all.empty() && run.size() < Run; all.pop_front())
+            run.push_back(all.front());
+        std::sort(run.begin(), run.end(), before);
+        runs.emplace_back(run.begin(), run.end());
+    }
+    // The run whose first row comes first on top.
+    const auto later = [&](std::size_t a, std::size_t b) { return before(runs[b].front(), runs[a].front()); };
+    std::vector<std::size_t> heads;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        heads.push_back(i);
+    std::make_heap(heads.begin(), heads.end(), later);
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        std::deque<TStored>& next = runs[heads.back()];
+        all.push_back(next.front());
+        next.pop_front();
+        if (next.empty())
+            heads.pop_back();
+        else
+            std::push_heap(heads.begin(), heads.end(), later);
+    }
 }
 
 std::size_t OrderByLastFile(TConfigRows& rows)
@@ -674,60 +772,62 @@ std::size_t OrderByLastFile(TConfigRows& rows)
     std::deque<TStored>& all = rows.Stored();
     std::deque<TStored> inOrder;
     std::deque<TStored> late;
-    // Those not in the last file, with the first file that has them and
+    // Those not in the last file, by the first file that has them, then
     // their line there.
-    struct TElsewhere {
-        std::size_t File;
-        std::size_t Line;
-        TStored Stored;
-    };
-    std::deque<TElsewhere> elsewhere;
-    for (std::size_t last = 0; !all.empty(); all.pop_front()) {
+    std::deque<TStored> elsewhere;
+    for (std::uint64_t last = 0; !all.empty(); all.pop_front()) {
         const TStored& row = all.front();
-        if (row.Line == 0) {
-            TRecordLines lines(row.Record);
-            std::size_t file = 0;
-            std::size_t line = 0;
-            for (; file < rows.Files() && line == 0; ++file)
-                line = lines.Next();
-            elsewhere.push_back({file, line, row});
-        } else if (row.Line > last) {
-            last = row.Line;
+        if ((row.Key & TConfigRows::Elsewhere) != 0) {
+            elsewhere.push_back(row);
+        } else if (row.Key > last) {
+            last = row.Key;
             inOrder.push_back(row);
         } else {
             late.push_back(row);
         }
     }
-    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
-    std::sort(elsewhere.begin(), elsewhere.end(), [](const TElsewhere& a, const TElsewhere& b) {
-        return a.File != b.File ? a.File < b.File : a.Line < b.Line;
-    });
+    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; });
+    std::sort(elsewhere.begin(), elsewhere.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; });
     while (!inOrder.empty() || !late.empty()) {
         std::deque<TStored>& next =
-            late.empty() || (!inOrder.empty() && inOrder.front().Line < late.front().Line) ? inOrder : late;
+            late.empty() || (!inOrder.empty() && inOrder.front().Key < late.front().Key) ? inOrder : late;
         all.push_back(next.front());
         next.pop_front();
     }
     const std::size_t placed = all.size();
     for (; !elsewhere.empty(); elsewhere.pop_front())
-        all.push_back(elsewhere.front().Stored);
+        all.push_back(elsewhere.front());
     return placed;
 }
 
 TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,
-    std::size_t block, TOrder order, TRows rows)
+    std::size_t block, TOrder order, TRows rows, bool lines)
 {
-    std::vector<std::unique_ptr<TLineReader>> lines;
+    std::vector<std::unique_ptr<TLineReader>> readers;
     std::vector<std::unique_ptr<TConfigEntryReader>> entries;
     std::vector<TConfigEntryReader*> files;
     for (TByteSource* source : sources) {
-        lines.push_back(std::make_unique<TLineReader>(block));
-        lines.back()->SetFailuresThrow(true);
-        lines.back()->OpenSource(*source);
-        entries.push_back(std::make_unique<TConfigEntryReader>(*lines.back()));
+        readers.push_back(std::make_unique<TLineReader>(block));
+        readers.back()->SetFailuresThrow(true);
+        readers.back()->OpenSource(*source);
+        entries.push_back(std::make_unique<TConfigEntryReader>(*readers.back()));
         files.push_back(entries.back().get());
     }
-    rows_ = FindRows(files, more, rows, bytes_);
+    // A few files, the usual cases, with loops the compiler unrolls.
+    switch (files.size()) {
+    case 2:
+        rows_ = FindRows<2>(files, more, rows, lines, bytes_);
+        break;
+    case 3:
+        rows_ = FindRows<3>(files, more, rows, lines, bytes_);
+        break;
+    case 4:
+        rows_ = FindRows<4>(files, more, rows, lines, bytes_);
+        break;
+    default:
+        rows_ = FindRows<0>(files, more, rows, lines, bytes_);
+        break;
+    }
     if (order == TOrder::ByLastFile)
         placed_ = OrderByLastFile(rows_);
     else
@@ -745,8 +845,8 @@ std::optional<TConfigRow> TConfigComparison::At(std::size_t line) const
     const std::deque<TConfigRows::TStored>& stored = rows_.Stored();
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     const auto found = std::lower_bound(stored.begin(), placed, line,
-        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Line < wanted; });
-    if (found == placed || found->Line != line)
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Key < wanted; });
+    if (found == placed || found->Key != line)
         return std::nullopt;
     TConfigRow row;
     rows_.Read(*found, row);
@@ -759,13 +859,13 @@ std::optional<std::size_t> TConfigComparison::Next(std::size_t line, bool down) 
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     if (down) {
         const auto after = std::upper_bound(stored.begin(), placed, line,
-            [](std::size_t wanted, const TConfigRows::TStored& row) { return wanted < row.Line; });
+            [](std::size_t wanted, const TConfigRows::TStored& row) { return wanted < row.Key; });
         if (after == placed)
             return std::nullopt;
         return static_cast<std::size_t>(after - stored.begin());
     }
     const auto at = std::lower_bound(stored.begin(), placed, line,
-        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Line < wanted; });
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Key < wanted; });
     if (at == stored.begin())
         return std::nullopt;
     return static_cast<std::size_t>(at - stored.begin()) - 1;
@@ -773,8 +873,8 @@ std::optional<std::size_t> TConfigComparison::Next(std::size_t line, bool down) 
 
 void AppendDifferenceLine(std::string& out, const TConfigRow& row)
 {
-    const TConfigCell& before = row.Cells.at(0);
-    const TConfigCell& after = row.Cells.at(1);
+    const TConfigCell& before = row.Cells[0];
+    const TConfigCell& after = row.Cells[1];
     out += !before.Present() ? '+' : !after.Present() ? '-' : '~';
     out += '\t';
     AppendEscaped(out, row.Address);

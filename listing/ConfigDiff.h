@@ -21,6 +21,9 @@
 // One file's part of a row: the data of its entry and the entry's line, or
 // nothing when the file has no such occurrence of the address.
 struct TConfigCell {
+    // The line of an entry that is there but whose line was not kept.
+    static constexpr std::size_t UnknownLine = SIZE_MAX;
+
     std::string_view Data;
     std::size_t Line = 0; // from 1; 0 when absent
 
@@ -55,16 +58,27 @@ private:
 
 // Rows as they are gathered, in pieces that never move as they grow. Two
 // versions of a huge file may differ in millions, so each is kept in 16
-// bytes, where its record is (in a TKeptBytes that outlives it) and its line
-// in the last file, and is read as a TConfigRow.
+// bytes, where its record is (in a TKeptBytes that outlives it) and the
+// key it is ordered by, and is read as a TConfigRow.
 class TConfigRows {
 public:
+    // Set in the key of a row that the last file lacks.
+    static constexpr std::uint64_t Elsewhere = std::uint64_t {1} << 63;
+
     struct TStored {
-        // The address, then each file's line (0 when absent), and unless
-        // absent its data: each size and line seven bits a byte, then the
-        // bytes.
+        // The address, then for each file its data's size plus one (0 when
+        // absent) and its data, and unless it is in the key, or lines are
+        // not kept, the entry's line; sizes and lines seven bits a byte.
         const char* Record;
-        std::size_t Line; // in the last file; 0 when absent there
+        // The row's line in the last file; for a row that the last file
+        // lacks, Elsewhere, the first file that has it (from bit 48) and its
+        // line there. Of two rows of an address, the earlier occurrence's
+        // key is less, since every file that has an occurrence has those
+        // before it.
+        std::uint64_t Key;
+
+        // The row's line in the last file, 0 when that file lacks it.
+        std::size_t LastLine() const { return (Key & Elsewhere) != 0 ? 0 : static_cast<std::size_t>(Key); }
     };
 
     class TIterator {
@@ -96,7 +110,10 @@ public:
         std::size_t at_ = 0;
     };
 
-    explicit TConfigRows(std::size_t files = 0) : files_(files) { }
+    // `lines`: whether each file's line is kept, or only those in the keys
+    // (the last file's, else the first that has the row), the others then
+    // read as UnknownLine.
+    explicit TConfigRows(std::size_t files = 0, bool lines = true) : files_(files), lines_(lines) { }
 
     std::size_t Files() const { return files_; }
     std::size_t size() const { return stored_.size(); }
@@ -116,6 +133,7 @@ public:
 
 private:
     std::size_t files_;
+    bool lines_;
     std::deque<TStored> stored_;
 };
 
@@ -170,9 +188,12 @@ public:
     // Sized to stay in a core's cache between its reading and its parsing.
     static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
 
-    // One file or more, read as they are compared.
+    // One file or more, read as they are compared. `lines`: whether every
+    // cell's line is kept (else only the last file's, or for a row it
+    // lacks the first file's that has it; see TConfigRows).
     explicit TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more = {},
-        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing);
+        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing,
+        bool lines = true);
     // An old file and a new one: a reference and the shown file.
     TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
         std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile);

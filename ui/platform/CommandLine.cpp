@@ -191,7 +191,9 @@ int TCommandLine::RunBatch() const
         comparison.emplace(files, std::function<bool()> {}, TConfigComparison::DefaultBlock,
             TConfigComparison::TOrder::ByAddress,
             Batch->Kind == TBatch::TableAll ? TConfigComparison::TRows::All
-                                            : TConfigComparison::TRows::Differing);
+                                            : TConfigComparison::TRows::Differing,
+            // Written without their lines: only the rows' order needs them.
+            false);
     } catch (const TConfigReadError& error) {
         reason = error.what();
         const auto failed = std::find(files.begin(), files.end(), &error.Source());
