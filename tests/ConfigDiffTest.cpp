@@ -304,6 +304,27 @@ TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
     });
 }
 
+// A file's name in the header: its characters as they are, what would cut
+// a field or a line escaped as data is, and bytes that are not UTF-8 too.
+TEST(ConfigDiff, NamesAreEscapedButKeepTheirCharacters)
+{
+    const struct {
+        std::string Name;
+        std::string Written;
+    } names[] {
+        {"10MHz.cfg", "10MHz.cfg"},
+        {"copie \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80.cfg",
+            "copie \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80.cfg"},
+        {"a\tb\\c\nd\x01", "a\\tb\\\\c\\nd\\x01"},
+        {"\xE9t\xE9 \xC3 \xED\xA0\x80", "\\xE9t\\xE9 \\xC3 \\xED\\xA0\\x80"},
+    };
+    for (const auto& name : names) {
+        std::string out;
+        AppendEscapedName(out, name.Name);
+        EXPECT_EQ(out, name.Written) << name.Name;
+    }
+}
+
 TEST(ConfigDiff, OpensAFileOrSaysWhyNot)
 {
     const TTempDir dir;

@@ -95,16 +95,16 @@ diff_expect 2 "folder.cfg: a folder, not a file" folder.cfg old.cfg
 diff_expect 2 "--diff compares two files" old.cfg
 diff_expect 2 "--diff compares two files" old.cfg new.cfg empty.cfg
 # --table: a header of the names as given, the rows by address, \N where a
-# file has no such entry (empty data is data), a name to escape.
+# file has no such entry (empty data is data), a name with a space.
 printf '12 3F\r\n13 \r\n12 A\r\n' >"$scratch/third.cfg"
-cp "$scratch/old.cfg" "$scratch/a	b.cfg"
+cp "$scratch/old.cfg" "$scratch/copie 2.cfg"
 printf 'adresse\told.cfg\tnew.cfg\tthird.cfg\n12\tB\t\\N\t\\N\n13\t40\t41\t\n14\t\303\251\\t\\\\\t\\N\t\\N\n15\t\\N\tx\\x01\342\202\2544\t\\N\n' \
   >"$scratch/table.txt"
 printf 'adresse\tthird.cfg\n12\t3F\n12\tA\n13\t\n' >"$scratch/third-all.txt"
-printf 'adresse\told.cfg\ta\\tb.cfg\n' >"$scratch/same.txt"
+printf 'adresse\told.cfg\tcopie 2.cfg\n' >"$scratch/same.txt"
 batch=(--table)
 diff_expect 1 "$scratch/table.txt" old.cfg new.cfg third.cfg
-diff_expect 0 "$scratch/same.txt" old.cfg "a	b.cfg"
+diff_expect 0 "$scratch/same.txt" old.cfg "copie 2.cfg"
 diff_expect 2 "missing.cfg: no such file" old.cfg new.cfg missing.cfg
 diff_expect 2 "--table compares two files or more" old.cfg
 batch=(--table --all)
