@@ -576,7 +576,7 @@ TConfigRow TConfigRows::operator[](std::size_t index) const
 namespace {
 // The bytes of two short strings, the usual address or data, compared
 // without a call: four or eight at a time, in loads of a fixed size.
-bool Same(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -649,6 +649,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     PerFile<Fixed, TConfigEntry> current(count);
     PerFile<Fixed, TConfigCell> cells(count);
     PerFile<Fixed, char> live(count);
+    PerFile<Fixed, char> moved(count); // in the step under way
     std::size_t going = count;
     const auto next = [&](std::size_t file) {
         if (!files[file]->NextEntry(current[file])) {
@@ -686,15 +687,32 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
             }
         }
         // A file that is behind the others catches up one entry at a time.
+        // Those at the same address are past the row it caught up on (the
+        // others have one more of that address, as after an occurrence
+        // removed from it): they go on with it, each entry waiting for the
+        // next row, so that all are side by side again.
         bool caught = false;
-        for (std::size_t file = count; file-- > 0 && !caught;) {
-            if (live[file] && waiting.CatchUp(file, current[file], made)) {
-                next(file);
-                caught = true;
+        for (std::size_t file = 0; file < count; ++file)
+            moved[file] = 0;
+        for (std::size_t file = count; file-- > 0;) {
+            if (!live[file] || moved[file] || !waiting.CatchUp(file, current[file], made))
+                continue;
+            caught = true;
+            moved[file] = 1;
+            for (std::size_t other = 0; other < count; ++other) {
+                if (live[other] && !moved[other] && Same(current[other].Address, current[file].Address)) {
+                    waiting.Add(other, current[other], made);
+                    moved[other] = 1;
+                }
             }
         }
-        if (caught)
+        if (caught) {
+            for (std::size_t file = 0; file < count; ++file) {
+                if (moved[file])
+                    next(file);
+            }
             continue;
+        }
         // An entry of each that the others have not had: all wait.
         for (std::size_t file = 0; file < count; ++file) {
             if (live[file]) {
@@ -724,41 +742,60 @@ int CompareBytes(std::string_view a, std::string_view b)
 void OrderByAddress(TConfigRows& rows)
 {
     using TStored = TConfigRows::TStored;
-    const auto before = [](const TStored& a, const TStored& b) {
-        const int addresses = CompareBytes(TConfigRows::AddressOf(a), TConfigRows::AddressOf(b));
-        return addresses != 0 ? addresses < 0 : a.Key < b.Key;
+    // A row with its address's first bytes beside it: most comparisons end
+    // there, without reading the record.
+    struct TKeyed {
+        std::uint64_t Address;
+        TStored Stored;
     };
-    // Rows made one after another have their records side by side: sorted
-    // a run at a time, a comparison reads records that are in the cache,
-    // where a sort of them all would miss it at almost every one. The runs
-    // are then merged. Each moves from the front of one deque to the back
-    // of another, which frees what it leaves: never two copies of them all.
+    const auto keyed = [](const TStored& stored) {
+        return TKeyed {AddressKey(TConfigRows::AddressOf(stored)), stored};
+    };
+    const auto before = [](const TKeyed& a, const TKeyed& b) {
+        if (a.Address != b.Address)
+            return a.Address < b.Address;
+        // The same first bytes: the same address, unless both are long.
+        if ((a.Address & 0xFF) == 7) {
+            const int addresses =
+                CompareBytes(TConfigRows::AddressOf(a.Stored), TConfigRows::AddressOf(b.Stored));
+            if (addresses != 0)
+                return addresses < 0;
+        }
+        return a.Stored.Key < b.Stored.Key;
+    };
+    // Sorted a run at a time, then the runs merged. Each row moves from the
+    // front of one deque to the back of another, which frees what it
+    // leaves: never two copies of them all.
     constexpr std::size_t Run = std::size_t {1} << 18;
     std::deque<TStored>& all = rows.Stored();
     std::vector<std::deque<TStored>> runs;
-    std::vector<TStored> run;
+    std::vector<TKeyed> run;
     while (!all.empty()) {
         run.clear();
         for (; !all.empty() && run.size() < Run; all.pop_front())
-            run.push_back(all.front());
+            run.push_back(keyed(all.front()));
         std::sort(run.begin(), run.end(), before);
-        runs.emplace_back(run.begin(), run.end());
+        runs.emplace_back();
+        for (const TKeyed& row : run)
+            runs.back().push_back(row.Stored);
     }
-    // The run whose first row comes first on top.
-    const auto later = [&](std::size_t a, std::size_t b) { return before(runs[b].front(), runs[a].front()); };
-    std::vector<std::size_t> heads;
+    // Each run's first row, keyed; the one that comes first on top.
+    std::vector<std::pair<TKeyed, std::size_t>> heads;
+    const auto later = [&](const auto& a, const auto& b) { return before(b.first, a.first); };
     for (std::size_t i = 0; i < runs.size(); ++i)
-        heads.push_back(i);
+        heads.emplace_back(keyed(runs[i].front()), i);
     std::make_heap(heads.begin(), heads.end(), later);
     while (!heads.empty()) {
         std::pop_heap(heads.begin(), heads.end(), later);
-        std::deque<TStored>& next = runs[heads.back()];
+        std::deque<TStored>& next = runs[heads.back().second];
         all.push_back(next.front());
         next.pop_front();
-        if (next.empty())
+        if (next.empty()) {
             heads.pop_back();
-        else
+        } else {
+            heads.back().first = keyed(next.front());
             std::push_heap(heads.begin(), heads.end(), later);
+        }
     }
 }
 

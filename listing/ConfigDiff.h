@@ -120,7 +120,14 @@ public:
     bool empty() const { return stored_.empty(); }
     TConfigRow operator[](std::size_t index) const;
     // Into a row whose cells are reused: no allocation once they are there.
-    void Read(std::size_t index, TConfigRow& row) const { Read(stored_[index], row); }
+    // Rows read one after another have their records fetched ahead: in
+    // address order they are all over memory.
+    void Read(std::size_t index, TConfigRow& row) const
+    {
+        if (index + Ahead < stored_.size())
+            __builtin_prefetch(stored_[index + Ahead].Record);
+        Read(stored_[index], row);
+    }
     void Read(const TStored& stored, TConfigRow& row) const;
     TIterator begin() const { return {*this, 0}; }
     TIterator end() const { return {*this, stored_.size()}; }
@@ -132,6 +139,8 @@ public:
     const std::deque<TStored>& Stored() const { return stored_; }
 
 private:
+    static constexpr std::size_t Ahead = 16;
+
     std::size_t files_;
     bool lines_;
     std::deque<TStored> stored_;
