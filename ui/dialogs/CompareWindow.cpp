@@ -330,6 +330,16 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
         const int letter = Table->fontMetrics().averageCharWidth();
         for (int column = TDifferenceModel::Here; column + 1 < model_.Columns(); ++column)
             Table->setColumnWidth(column, letter * (references.size() > 1 ? 16 : 28));
+        // Wide enough for every column, the last as wide as the others,
+        // before it is first placed; the screen's width at most.
+        if (!isVisible() && references.size() > 1) {
+            int wanted = letter * 16 + 2 * Table->frameWidth() + 40;
+            for (int column = 0; column + 1 < model_.Columns(); ++column)
+                wanted += Table->columnWidth(column);
+            if (const QScreen* screen = parentWidget()->screen())
+                wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+            resize(std::max(width(), wanted), height());
+        }
     }
     Say(QString());
     if (!isVisible()) {
