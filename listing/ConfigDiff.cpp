@@ -843,6 +843,12 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
     std::vector<std::unique_ptr<TLineReader>> readers;
     std::vector<std::unique_ptr<TConfigEntryReader>> entries;
     std::vector<TConfigEntryReader*> files;
+    // Many files share what two would take, down to a block that still
+    // reads a usual file in few calls.
+    constexpr std::size_t Shared = std::size_t {16} << 20;
+    constexpr std::size_t Least = std::size_t {64} << 10;
+    if (sources.size() > Shared / block)
+        block = std::max(Least, Shared / sources.size());
     for (TByteSource* source : sources) {
         readers.push_back(std::make_unique<TLineReader>(block));
         readers.back()->SetFailuresThrow(true);
