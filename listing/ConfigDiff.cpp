@@ -847,7 +847,7 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
     // reads a usual file in few calls.
     constexpr std::size_t Shared = std::size_t {16} << 20;
     constexpr std::size_t Least = std::size_t {64} << 10;
-    if (sources.size() > Shared / block)
+    if (sources.size() * block > Shared)
         block = std::max(Least, Shared / sources.size());
     for (TByteSource* source : sources) {
         readers.push_back(std::make_unique<TLineReader>(block));
