@@ -489,15 +489,6 @@ std::string_view GetPart(const char*& at)
 }
 } // namespace
 
-bool TConfigRow::Agrees() const
-{
-    for (const TConfigCell& cell : Cells) {
-        if (!cell.Present() || cell.Data != Cells.front().Data)
-            return false;
-    }
-    return true;
-}
-
 void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells)
 {
     std::size_t first = 0;
@@ -574,6 +565,16 @@ TConfigRow TConfigRows::operator[](std::size_t index) const
 }
 
 namespace {
+// A word of each, loaded without a call, compared.
+template<typename TWord> bool SameWord(const char* p, const char* q)
+{
+    TWord x;
+    TWord y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    return x == y;
+}
+
 // The bytes of two short strings, the usual address or data, compared
 // without a call: four or eight at a time, in loads of a fixed size.
 [[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b)
@@ -584,19 +585,11 @@ namespace {
     const char* q = b.data();
     std::size_t left = a.size();
     for (; left >= 8; left -= 8, p += 8, q += 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y)
+        if (!SameWord<std::uint64_t>(p, q))
             return false;
     }
     if (left >= 4) {
-        std::uint32_t x;
-        std::uint32_t y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, q, 4);
-        if (x != y)
+        if (!SameWord<std::uint32_t>(p, q))
             return false;
         left -= 4;
         p += 4;
@@ -609,6 +602,23 @@ namespace {
     return true;
 }
 
+// Every file has the entry, with the same data.
+bool AllAgree(std::span<const TConfigCell> cells)
+{
+    for (const TConfigCell& cell : cells) {
+        if (!cell.Present() || !Same(cell.Data, cells.front().Data))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool TConfigRow::Agrees() const
+{
+    return AllAgree(Cells);
+}
+
+namespace {
 // One of each file's: an array when they are known to be few.
 template<std::size_t Fixed, typename T> struct PerFile : std::vector<T> {
     explicit PerFile(std::size_t count) : std::vector<T>(count) { }
@@ -638,10 +648,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     const bool all = which == TConfigComparison::TRows::All;
     TConfigRows rows(count, lines);
     const auto made = [&](std::string_view address, std::span<const TConfigCell> cells) {
-        bool agree = true;
-        for (const TConfigCell& cell : cells)
-            agree = agree && cell.Present() && Same(cell.Data, cells.front().Data);
-        if (all || !agree)
+        if (all || !AllAgree(cells))
             rows.Add(kept, address, cells);
     };
     TWaiting<Fixed> waiting(kept, count);

@@ -311,6 +311,15 @@ do_action(find(find_dialog, "push button", "Annuler"), "Press")
 Control = 37  # its key code on the X server
 
 
+def ctrl_home_in_data():
+    """Données takes the focus back, then Ctrl+Home."""
+    data.queryComponent().grabFocus()
+    check(pump(lambda: focused(data)), "Données takes the focus back")
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
+    press(0xFF50)  # Home
+    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+
+
 def go_to(kind, text):
     check(pump(lambda: window.getState().contains(pyatspi.STATE_ACTIVE)), "the window is active again")
     pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
@@ -379,11 +388,7 @@ if check(pump(comparison_shown), "the comparison's window comes, its title count
         headers = [cells.getColumnHeader(column).name for column in range(4)]
         check(headers == ["Ligne", "Adresse", "Ici", "Dans la référence"], "its columns' titles", headers)
     del events[:]
-    data.queryComponent().grabFocus()
-    check(pump(lambda: focused(data)), "Données takes the focus back")
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
-    press(0xFF50)  # Home
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    ctrl_home_in_data()
     # On the accessibility bus, Qt hands each key to the bus and waits for
     # its answer before a box has it, but a shortcut such as F8 acts at once:
     # typed right behind Ctrl+Home, it could overtake it.
@@ -458,11 +463,7 @@ if check(pump(comparison_shown), "the comparison's window counts the references 
         row = [cells.getAccessibleAt(1, column).name for column in range(cells.nColumns)]
         check(row[3:] == ["reference.cfg : comme ici", "variant.cfg : absente"], "an absent entry said so", row)
     check(pump(window_active, 30), "the main window is active again")
-    data.queryComponent().grabFocus()
-    check(pump(lambda: focused(data)), "Données takes the focus back")
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_PRESS)
-    press(0xFF50)  # Home
-    pyatspi.Registry.generateKeyboardEvent(Control, None, pyatspi.KEY_RELEASE)
+    ctrl_home_in_data()
     check(pump(lambda: line_at_caret(data) == "data = AA\n"), "Ctrl+Home, on the first entry")
     for said in ("Ligne 4. Différence : adresse 0003, ici CC, reference.cfg XX",
                  "Ligne 5. Différence : adresse 0004, ici DD, variant.cfg absente"):

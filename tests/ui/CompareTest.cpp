@@ -12,6 +12,7 @@
 #include "platform/FileFollower.h"
 
 #include "support/MemorySource.h"
+#include "support/PdfText.h"
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
@@ -100,17 +101,6 @@ QList<QStringList> TableRows(const TCompareWindow& window)
     return rows;
 }
 
-QString PdfText(const QString& file)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 } // namespace
 
 class TCompareTest : public QObject {
@@ -458,6 +448,26 @@ private slots:
         QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
 
+    // A window whose printer is a PDF file of this name, in the folder.
+    [[nodiscard]] TPdfForm* UsePdfForm(const QString& name)
+    {
+        auto pdfForm = std::make_unique<TPdfForm>();
+        TPdfForm* form = pdfForm.get();
+        if (!kit_.Use(std::move(pdfForm)))
+            return nullptr;
+        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(name);
+        return form;
+    }
+
+    // Ctrl+P in the comparison's window, printed once.
+    [[nodiscard]] bool PrintTable(TPdfForm& form)
+    {
+        if (!Active(*Window()))
+            return false;
+        QTest::keyClick(Window()->Table, Qt::Key_P, Qt::ControlModifier);
+        return WaitUntilIdle(form) && form.Prints == 1;
+    }
+
     // Ctrl+D with two files chosen: one table, a column a reference.
     [[nodiscard]] bool LoadAndCompareWithVariants()
     {
@@ -615,29 +625,22 @@ private slots:
 
     void CtrlPInTheComparisonPrintsItsTable()
     {
-        auto pdfForm = std::make_unique<TPdfForm>();
-        TPdfForm* form = pdfForm.get();
-        QVERIFY(kit_.Use(std::move(pdfForm)));
-        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("comparison.pdf"));
+        TPdfForm* form = UsePdfForm(QStringLiteral("comparison.pdf"));
+        QVERIFY(form != nullptr);
         QVERIFY(LoadAndCompare(Shown + "0007 \xE9t\xE9\x01\r\n"));
-        QVERIFY(Active(*Window()));
-        QTest::keyClick(Window()->Table, Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(WaitUntilIdle(*form));
-        QCOMPARE(form->Prints, 1);
+        QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
         if (text.isNull())
             QSKIP("pdftotext is not there to read the PDF");
-        const QString rows[] = {
-            QStringLiteral("^ *Ligne +Adresse +Ici +Dans la référence$"),
-            QStringLiteral("^ +2 +0002 +X +B$"),
-            QStringLiteral("^ +4 +0005 +E$"),
-            QStringLiteral("^ +6 +0007 +été ?SOH$"),
-            QStringLiteral("^ +0004 +D$"),
-        };
-        for (const QString& row : rows) {
-            QVERIFY2(text.contains(QRegularExpression(row, QRegularExpression::MultilineOption)),
-                qPrintable(row + QStringLiteral(" in\n") + text));
-        }
+        const QString missing = MissingLine(text,
+            {
+                QStringLiteral("^ *Ligne +Adresse +Ici +Dans la référence$"),
+                QStringLiteral("^ +2 +0002 +X +B$"),
+                QStringLiteral("^ +4 +0005 +E$"),
+                QStringLiteral("^ +6 +0007 +été ?SOH$"),
+                QStringLiteral("^ +0004 +D$"),
+            });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(text.contains(QStringLiteral("shown.cfg")));
         QVERIFY(text.contains(QStringLiteral("reference.cfg")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))));
@@ -646,29 +649,22 @@ private slots:
 
     void SeveralReferencesPrintAColumnEach()
     {
-        auto pdfForm = std::make_unique<TPdfForm>();
-        TPdfForm* form = pdfForm.get();
-        QVERIFY(kit_.Use(std::move(pdfForm)));
-        form->PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("variants.pdf"));
+        TPdfForm* form = UsePdfForm(QStringLiteral("variants.pdf"));
+        QVERIFY(form != nullptr);
         QVERIFY(LoadAndCompareWithVariants());
-        QVERIFY(Active(*Window()));
-        QTest::keyClick(Window()->Table, Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(WaitUntilIdle(*form));
-        QCOMPARE(form->Prints, 1);
+        QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
         if (text.isNull())
             QSKIP("pdftotext is not there to read the PDF");
         // The values themselves on paper, an absent entry's cell empty.
-        const QString rows[] = {
-            QStringLiteral("^ *Ligne +Adresse +Ici +10MHz.cfg +12MHz.cfg$"),
-            QStringLiteral("^ +2 +0002 +X +B +X$"),
-            QStringLiteral("^ +4 +0005 +E$"),
-            QStringLiteral("^ +0004 +D$"),
-        };
-        for (const QString& row : rows) {
-            QVERIFY2(text.contains(QRegularExpression(row, QRegularExpression::MultilineOption)),
-                qPrintable(row + QStringLiteral(" in\n") + text));
-        }
+        const QString missing = MissingLine(text,
+            {
+                QStringLiteral("^ *Ligne +Adresse +Ici +10MHz.cfg +12MHz.cfg$"),
+                QStringLiteral("^ +2 +0002 +X +B +X$"),
+                QStringLiteral("^ +4 +0005 +E$"),
+                QStringLiteral("^ +0004 +D$"),
+            });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "dialogs/GoToDialog.h"
 #include "form/Unit1.h"
 
+#include "support/PdfText.h"
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
@@ -34,20 +35,6 @@ namespace {
 // after it, its address again, and an address that holds an LF.
 const std::string Lines = "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n"s + std::string(EndMarker) +
     "\r\n0003 after\r\n0002 again\r\n00\n05 D\r\n";
-
-// The PDF's text as pdftotext lays it out, or a null string where the tool
-// is missing (the Windows build's tests, under Wine).
-QString PdfText(const QString& file)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Pages in a PDF that Qt wrote: one page object each.
 int PdfPages(const QString& file)
@@ -114,23 +101,21 @@ private slots:
             QSKIP("pdftotext is not there to read the PDF");
         // Each row: the line's number in the file, the line, its address and
         // its data; an LF inside a line goes on in the same cells.
-        const QString rows[] = {
-            QStringLiteral("^ +1 +0001 AA +0001 +AA$"),
-            QStringLiteral("^ +2$"),
-            QStringLiteral("^ +3 +indented$"),
-            QStringLiteral("^ +4 +0002 B +0002 +B$"),
-            QStringLiteral("^ +C +C$"),
-            QStringLiteral("^ +6 +0003 after +0003 +after$"),
-            QStringLiteral("^ +7 +0002 again +0002 +again$"),
-            QStringLiteral("^ +8 +00 +00 +D$"),
-            QStringLiteral("^ +05 D +05$"),
-            QStringLiteral("^ +9 +0004 été +0004 +été$"),
-            QStringLiteral("^ +10 +0005 NUL z +0005 +NUL z$"),
-        };
-        for (const QString& row : rows) {
-            QVERIFY2(text.contains(QRegularExpression(row, QRegularExpression::MultilineOption)),
-                qPrintable(row + QStringLiteral(" in\n") + text));
-        }
+        const QString missing = MissingLine(text,
+            {
+                QStringLiteral("^ +1 +0001 AA +0001 +AA$"),
+                QStringLiteral("^ +2$"),
+                QStringLiteral("^ +3 +indented$"),
+                QStringLiteral("^ +4 +0002 B +0002 +B$"),
+                QStringLiteral("^ +C +C$"),
+                QStringLiteral("^ +6 +0003 after +0003 +after$"),
+                QStringLiteral("^ +7 +0002 again +0002 +again$"),
+                QStringLiteral("^ +8 +00 +00 +D$"),
+                QStringLiteral("^ +05 D +05$"),
+                QStringLiteral("^ +9 +0004 été +0004 +été$"),
+                QStringLiteral("^ +10 +0005 NUL z +0005 +NUL z$"),
+            });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(!text.contains(QStringLiteral("Fin du fichier")));
         QVERIFY(text.contains(QStringLiteral("listing.cfg")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+
+#include <initializer_list>
+
+// The PDF's text as pdftotext lays it out, or a null string where the tool
+// is missing (the Windows build's tests, under Wine).
+inline QString PdfText(const QString& file)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("pdftotext failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The first of the patterns, each a whole line, that the text lacks, with
+// the text to read beside it; empty when it has them all.
+inline QString MissingLine(const QString& text, std::initializer_list<QString> lines)
+{
+    for (const QString& line : lines) {
+        if (!text.contains(QRegularExpression(line, QRegularExpression::MultilineOption)))
+            return line + QStringLiteral(" in\n") + text;
+    }
+    return {};
+}
