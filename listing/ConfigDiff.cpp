@@ -63,17 +63,29 @@ public:
     // How many files: known to the compiler for two, whose loops it unrolls.
     std::size_t Files() const { return Fixed != 0 ? Fixed : files_; }
 
-    // Whether an entry of this address waits.
-    bool Has(std::string_view address)
+    // Asks for the place where this address's lists would be, some steps
+    // before they are looked up: the table is larger than a core's cache,
+    // and the addresses that wait are most of those met in versions of one
+    // file. Inlined where it is asked for: GCC takes a function that only
+    // prefetches for one without effects, and leaves its calls out.
+    [[gnu::always_inline]] void Prefetch(std::string_view address) const
     {
-        const THead* heads = Heads(address);
-        if (heads == nullptr)
-            return false;
-        for (std::size_t file = 0; file < Files(); ++file) {
-            if (heads[file].Count > 0)
-                return true;
+        if (count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0)
+            __builtin_prefetch(&short_[Home(AddressKey(address))]);
+    }
+
+    // Then, once that place is near, for the entries that wait there.
+    [[gnu::always_inline]] void PrefetchWaiting(std::string_view address)
+    {
+        if (count_ == 0 || address.size() >= 7 || seen_[Share(address)] == 0)
+            return;
+        if (TShort* found = FindShort(AddressKey(address))) {
+            const THead* heads = HeadsOf(found->Lists);
+            for (std::size_t file = 0; file < Files(); ++file) {
+                if (heads[file].Count > 0)
+                    __builtin_prefetch(&slots_[heads[file].First]);
+            }
         }
-        return false;
     }
 
     // When a row of this address waits for this file's entry (the file is
@@ -93,6 +105,45 @@ public:
         return false;
     }
 
+    // When every file's entry is of one address and some of that address's
+    // entries wait, as they do for the rest of a file after an occurrence
+    // removed from one of them: the earliest waiting row is made (and goes
+    // to `made`) of each file's first waiting entry, or of its entry here
+    // when none of its waits, and each file's entry here takes the place of
+    // the one that left, at the back of its list. Says whether it was so.
+    // One file or more always has none waiting, so one row is made, and
+    // the counts stay as they are: one lookup, and no slot is taken or freed.
+    template<typename TEntries, typename TMade> bool Shift(const TEntries& entries, TMade&& made)
+    {
+        THead* heads = Heads(entries[0]->Address);
+        if (heads == nullptr)
+            return false;
+        bool waits = false;
+        for (std::size_t file = 0; file < Files(); ++file)
+            waits = waits || heads[file].Count > 0;
+        if (!waits)
+            return false;
+        for (std::size_t file = 0; file < Files(); ++file) {
+            cells_[file] = heads[file].Count > 0 ? slots_[heads[file].First].Cell()
+                                                 : TConfigCell {entries[file]->Data, entries[file]->Line};
+        }
+        made(entries[0]->Address, std::span<const TConfigCell>(cells_));
+        for (std::size_t file = 0; file < Files(); ++file) {
+            THead& head = heads[file];
+            if (head.Count == 0)
+                continue;
+            const std::uint32_t slot = head.First;
+            if (head.Count > 1) {
+                head.First = slots_[slot].Next;
+                slots_[head.Last].Next = slot;
+                slots_[slot].Next = None;
+                head.Last = slot;
+            }
+            Fill(slots_[slot], *entries[file]);
+        }
+        return true;
+    }
+
     // Adds a file's entry, whose views need not outlast the call. When it is
     // the last one that the earliest row of its address waited for, the row
     // goes to `made` (its views last for the call) and leaves instead.
@@ -107,29 +158,35 @@ public:
     template<typename TMade> void ForEachLeft(TMade&& made)
     {
         std::vector<std::uint32_t> at(Files());
-        std::vector<THead*> all;
+        // An address that waits, its bytes in `bytes` for a short one.
+        struct TLeft {
+            THead* Heads;
+            std::uint64_t Key;
+            std::string_view Long;
+        };
+        std::vector<TLeft> all;
         for (TShort& item : short_) {
             if (item.Key != 0)
-                all.push_back(HeadsOf(item.Lists));
+                all.push_back({HeadsOf(item.Lists), item.Key, {}});
         }
         for (auto& [address, lists] : long_)
-            all.push_back(HeadsOf(lists));
-        for (const THead* heads : all) {
+            all.push_back({HeadsOf(lists), 0, address});
+        char bytes[7];
+        for (const TLeft& left : all) {
+            const THead* heads = left.Heads;
+            const std::string_view address = left.Key != 0 ? ShortAddress(left.Key, bytes) : left.Long;
             std::uint32_t rows = 0;
             for (std::size_t file = 0; file < Files(); ++file) {
                 rows = std::max(rows, heads[file].Count);
                 at[file] = heads[file].First;
             }
             for (std::uint32_t row = 0; row < rows; ++row) {
-                std::string_view address;
                 for (std::size_t file = 0; file < Files(); ++file) {
                     if (row >= heads[file].Count) {
                         cells_[file] = {};
                         continue;
                     }
-                    const TConfigEntry held = slots_[at[file]].Held();
-                    address = held.Address;
-                    cells_[file] = {held.Data, held.Line};
+                    cells_[file] = slots_[at[file]].Cell();
                     at[file] = slots_[at[file]].Next;
                 }
                 made(address, std::span<const TConfigCell>(cells_));
@@ -141,33 +198,49 @@ private:
     static constexpr std::uint32_t None = UINT32_MAX;
     static constexpr int SeenBits = 17;
     static constexpr std::uint8_t Saturated = 255; // no longer counted: may hold some
-    // Bytes of an entry that its slot holds: a usual address and its data.
-    static constexpr std::size_t SlotBytes = 20;
+    // An entry that waits: its data, in the slot when it is short, and its
+    // line; its address is its list's. Two to a cache line.
     struct TSlot {
-        TConfigEntry Entry; // whose views, of an entry in Bytes, are only its sizes
+        static constexpr std::size_t Held = 12;
+        std::size_t Line = 0;
+        std::size_t Size = 0;
         std::uint32_t Next = None;
-        bool Inline = false;
-        char Bytes[SlotBytes];
+        // The data, or where a long one is kept.
+        char Bytes[Held];
 
-        // The entry, its views valid until the slots next grow.
-        TConfigEntry Held() const
+        // Its views valid until the slots next grow.
+        TConfigCell Cell() const
         {
-            if (!Inline)
-                return Entry;
-            return {
-                {Bytes, Entry.Address.size()}, {Bytes + Entry.Address.size(), Entry.Data.size()}, Entry.Line};
+            const char* data = Bytes;
+            if (Size > Held)
+                std::memcpy(&data, Bytes, sizeof data);
+            return {{data, Size}, Line};
         }
     };
+    static_assert(sizeof(TSlot) == 32);
+
+    // The address whose key this is, of fewer than seven bytes, in `bytes`.
+    static std::string_view ShortAddress(std::uint64_t key, char (&bytes)[7])
+    {
+        const auto size = static_cast<std::size_t>(key & 0xFF);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(key >> (56 - 8 * i));
+        return {bytes, size};
+    }
+
     // An address shorter than seven bytes is its key, which is never 0
     // (its length is in it): a table of its own, open, without strings.
     // An address's lists: beside its key when the files are known to be
     // few, so that a lookup reads one place; else the index of its files'
     // lists in one vector.
     using TLists = std::conditional_t<Fixed != 0, std::array<THead, Fixed != 0 ? Fixed : 1>, std::uint32_t>;
-    struct TShort {
+    // Aligned so that a lookup reads one cache line.
+    static constexpr std::size_t ShortAlign = Fixed == 0 ? 16 : Fixed <= 2 ? 32 : 64;
+    struct alignas(ShortAlign) TShort {
         std::uint64_t Key = 0;
         TLists Lists {};
     };
+    static_assert(sizeof(TShort) <= 64 || Fixed > 4);
 
     THead* HeadsOf(TLists& lists)
     {
@@ -191,8 +264,8 @@ private:
     {
         if (heads[file].Count == 0 && Completes(heads, file)) {
             for (std::size_t other = 0; other < Files(); ++other) {
-                const TConfigEntry held = other == file ? entry : slots_[heads[other].First].Held();
-                cells_[other] = {held.Data, held.Line};
+                cells_[other] =
+                    other == file ? TConfigCell {entry.Data, entry.Line} : slots_[heads[other].First].Cell();
             }
             made(entry.Address, std::span<const TConfigCell>(cells_));
             for (std::size_t other = 0; other < Files(); ++other) {
@@ -320,18 +393,21 @@ private:
             slots_.emplace_back();
             slot = static_cast<std::uint32_t>(slots_.size() - 1);
         }
-        TSlot& taken = slots_[slot];
-        taken.Entry = entry;
-        taken.Next = None;
-        taken.Inline = entry.Address.size() + entry.Data.size() <= SlotBytes;
-        if (taken.Inline) {
-            std::memcpy(taken.Bytes, entry.Address.data(), entry.Address.size());
-            std::memcpy(taken.Bytes + entry.Address.size(), entry.Data.data(), entry.Data.size());
-        } else {
-            taken.Entry.Address = kept_.Keep(entry.Address);
-            taken.Entry.Data = kept_.Keep(entry.Data);
-        }
+        slots_[slot].Next = None;
+        Fill(slots_[slot], entry);
         return slot;
+    }
+
+    void Fill(TSlot& slot, const TConfigEntry& entry)
+    {
+        slot.Line = entry.Line;
+        slot.Size = entry.Data.size();
+        if (slot.Size > TSlot::Held) {
+            const char* kept = kept_.Keep(entry.Data).data();
+            std::memcpy(slot.Bytes, &kept, sizeof kept);
+        } else if (slot.Size != 0) {
+            std::memcpy(slot.Bytes, entry.Data.data(), slot.Size);
+        }
     }
 
     TKeptBytes& kept_; // the bytes of long entries and addresses
@@ -499,7 +575,9 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
     const auto recorded = [&](std::size_t file) {
         return lines_ && cells[file].Present() && file + 1 != cells.size() && (last || file != first);
     };
-    std::size_t size = SizeBytes(address.size()) + address.size();
+    const std::uint64_t key =
+        last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
+    std::size_t size = (lines_ ? SizeBytes(key) : 0) + SizeBytes(address.size()) + address.size();
     for (std::size_t file = 0; file < cells.size(); ++file) {
         const TConfigCell& cell = cells[file];
         if (cell.Present())
@@ -509,7 +587,8 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
         size += recorded(file) ? SizeBytes(cell.Line) : 0;
     }
     char* record = kept.Take(size);
-    char* at = PutSize(record, address.size());
+    char* at = lines_ ? PutSize(record, key) : record;
+    at = PutSize(at, address.size());
     std::memcpy(at, address.data(), address.size());
     at += address.size();
     for (std::size_t file = 0; file < cells.size(); ++file) {
@@ -521,24 +600,31 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
         if (recorded(file))
             at = PutSize(at, cell.Line);
     }
-    const std::uint64_t key =
-        last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
-    stored_.push_back({record, key});
+    stored_.push_back({record});
 }
 
-std::string_view TConfigRows::AddressOf(const TStored& stored)
+std::uint64_t TConfigRows::KeyOf(const TStored& stored)
 {
     const char* at = stored.Record;
+    return GetSize(at);
+}
+
+std::string_view TConfigRows::AddressOf(const TStored& stored) const
+{
+    const char* at = stored.Record;
+    if (lines_)
+        GetSize(at);
     return GetPart(at);
 }
 
 void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
 {
     const char* at = stored.Record;
+    const std::uint64_t key = lines_ ? GetSize(at) : 0;
     row.Address = GetPart(at);
     row.Cells.resize(files_);
-    const bool last = (stored.Key & Elsewhere) == 0;
-    const std::size_t first = last ? files_ : static_cast<std::size_t>((stored.Key & ~Elsewhere) >> 48);
+    const bool last = (key & Elsewhere) == 0;
+    const std::size_t first = last ? files_ : static_cast<std::size_t>((key & ~Elsewhere) >> 48);
     for (std::size_t file = 0; file < files_; ++file) {
         TConfigCell& cell = row.Cells[file];
         const std::size_t size = GetSize(at);
@@ -548,12 +634,14 @@ void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
         }
         cell.Data = std::string_view(at, size - 1);
         at += size - 1;
-        if (file + 1 == files_)
-            cell.Line = stored.LastLine();
+        if (!lines_)
+            cell.Line = TConfigCell::UnknownLine;
+        else if (file + 1 == files_)
+            cell.Line = LastLineOf(key);
         else if (file == first)
-            cell.Line = static_cast<std::size_t>(stored.Key & ((std::uint64_t {1} << 48) - 1));
+            cell.Line = static_cast<std::size_t>(key & ((std::uint64_t {1} << 48) - 1));
         else
-            cell.Line = lines_ ? GetSize(at) : TConfigCell::UnknownLine;
+            cell.Line = GetSize(at);
     }
 }
 
@@ -653,16 +741,54 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     };
     TWaiting<Fixed> waiting(kept, count);
     // On the stack for two files.
-    PerFile<Fixed, TConfigEntry> current(count);
+    PerFile<Fixed, const TConfigEntry*> current(count);
     PerFile<Fixed, TConfigCell> cells(count);
     PerFile<Fixed, char> live(count);
     PerFile<Fixed, char> moved(count); // in the step under way
+    // With more than two files, each file's next entries are read a batch
+    // at a time, so that the places of those of the last file in the
+    // waiting table are asked for some steps before they are needed: side
+    // by side, the other files' entries are mostly of the same addresses.
+    // Two files' table stays in the cache the most, where asking ahead only
+    // costs (measured on the 100 MB file and edited copies of it).
+    constexpr bool Ahead = Fixed != 2;
+    struct TAhead {
+        std::array<TConfigEntry, TConfigEntryReader::Batch> Entries;
+        std::size_t At = 0;
+        std::size_t Count = 0;
+    };
+    constexpr std::size_t Lead = 24;
+    PerFile<Fixed, TAhead> ahead(Ahead ? count : 0);
+    PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;
     const auto next = [&](std::size_t file) {
-        if (!files[file]->NextEntry(current[file])) {
+        if constexpr (!Ahead) {
+            if (files[file]->NextEntry(one[file])) {
+                current[file] = &one[file];
+                return;
+            }
             live[file] = 0;
             --going;
+            return;
         }
+        TAhead& batch = ahead[file];
+        const bool led = file + 1 == count;
+        if (batch.At == batch.Count) {
+            batch.At = 0;
+            batch.Count = files[file]->NextEntries(batch.Entries);
+            if (batch.Count == 0) {
+                live[file] = 0;
+                --going;
+                return;
+            }
+            for (std::size_t i = 0; led && i < std::min(Lead, batch.Count); ++i)
+                waiting.Prefetch(batch.Entries[i].Address);
+        }
+        if (led && batch.At + Lead < batch.Count)
+            waiting.Prefetch(batch.Entries[batch.At + Lead].Address);
+        if (led && batch.At + Lead / 2 < batch.Count)
+            waiting.PrefetchWaiting(batch.Entries[batch.At + Lead / 2].Address);
+        current[file] = &batch.Entries[batch.At++];
     };
     for (std::size_t file = 0; file < count; ++file) {
         live[file] = 1;
@@ -672,21 +798,24 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         if (!goOn())
             return rows;
         // Side by side, as versions of a file mostly are: the entries are
-        // the same address's next occurrences, unless an earlier one of
-        // that address waits.
+        // the same address's next occurrences, compared at once, or, where
+        // earlier ones of that address wait (in the files that one lacks),
+        // each file's moves up its list by one.
         if (going == count) {
-            const std::string_view address = current[0].Address;
+            const std::string_view address = current[0]->Address;
             bool same = true;
             for (std::size_t file = 1; file < count && same; ++file)
-                same = Same(current[file].Address, address);
-            if (same && !waiting.Has(address)) {
-                bool agree = true;
-                for (std::size_t file = 1; file < count; ++file)
-                    agree = agree && Same(current[file].Data, current[0].Data);
-                if (all || !agree) {
-                    for (std::size_t file = 0; file < count; ++file)
-                        cells[file] = {current[file].Data, current[file].Line};
-                    rows.Add(kept, address, cells);
+                same = Same(current[file]->Address, address);
+            if (same) {
+                if (!waiting.Shift(current, made)) {
+                    bool agree = true;
+                    for (std::size_t file = 1; file < count; ++file)
+                        agree = agree && Same(current[file]->Data, current[0]->Data);
+                    if (all || !agree) {
+                        for (std::size_t file = 0; file < count; ++file)
+                            cells[file] = {current[file]->Data, current[file]->Line};
+                        rows.Add(kept, address, cells);
+                    }
                 }
                 for (std::size_t file = 0; file < count; ++file)
                     next(file);
@@ -702,13 +831,13 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         for (std::size_t file = 0; file < count; ++file)
             moved[file] = 0;
         for (std::size_t file = count; file-- > 0;) {
-            if (!live[file] || moved[file] || !waiting.CatchUp(file, current[file], made))
+            if (!live[file] || moved[file] || !waiting.CatchUp(file, *current[file], made))
                 continue;
             caught = true;
             moved[file] = 1;
             for (std::size_t other = 0; other < count; ++other) {
-                if (live[other] && !moved[other] && Same(current[other].Address, current[file].Address)) {
-                    waiting.Add(other, current[other], made);
+                if (live[other] && !moved[other] && Same(current[other]->Address, current[file]->Address)) {
+                    waiting.Add(other, *current[other], made);
                     moved[other] = 1;
                 }
             }
@@ -723,7 +852,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         // An entry of each that the others have not had: all wait.
         for (std::size_t file = 0; file < count; ++file) {
             if (live[file]) {
-                waiting.Add(file, current[file], made);
+                waiting.Add(file, *current[file], made);
                 next(file);
             }
         }
@@ -749,30 +878,35 @@ int CompareBytes(std::string_view a, std::string_view b)
 void OrderByAddress(TConfigRows& rows)
 {
     using TStored = TConfigRows::TStored;
-    // A row with its address's first bytes beside it: most comparisons end
-    // there, without reading the record.
+    // A row with its address's first bytes beside it, where most
+    // comparisons end without reading the record, and its place among
+    // those sorted with it.
     struct TKeyed {
         std::uint64_t Address;
         TStored Stored;
+        std::size_t Place;
     };
-    const auto keyed = [](const TStored& stored) {
-        return TKeyed {AddressKey(TConfigRows::AddressOf(stored)), stored};
+    const auto keyed = [&rows](const TStored& stored, std::size_t place) {
+        return TKeyed {AddressKey(rows.AddressOf(stored)), stored, place};
     };
-    const auto before = [](const TKeyed& a, const TKeyed& b) {
+    // Rows without lines have no key: an address's come in the order of
+    // its occurrences, which their places keep.
+    const bool lines = rows.Lines();
+    const auto before = [&rows, lines](const TKeyed& a, const TKeyed& b) {
         if (a.Address != b.Address)
             return a.Address < b.Address;
         // The same first bytes: the same address, unless both are long.
         if ((a.Address & 0xFF) == 7) {
-            const int addresses =
-                CompareBytes(TConfigRows::AddressOf(a.Stored), TConfigRows::AddressOf(b.Stored));
+            const int addresses = CompareBytes(rows.AddressOf(a.Stored), rows.AddressOf(b.Stored));
             if (addresses != 0)
                 return addresses < 0;
         }
-        return a.Stored.Key < b.Stored.Key;
+        return lines ? TConfigRows::KeyOf(a.Stored) < TConfigRows::KeyOf(b.Stored) : a.Place < b.Place;
     };
-    // Sorted a run at a time, then the runs merged. Each row moves from the
-    // front of one deque to the back of another, which frees what it
-    // leaves: never two copies of them all.
+    // Sorted a run at a time, then the runs merged, where a row's place is
+    // its run's. Each row moves from the front of one deque to
+    // the back of another, which frees what it leaves: never two copies of
+    // them all.
     constexpr std::size_t Run = std::size_t {1} << 18;
     std::deque<TStored>& all = rows.Stored();
     std::vector<std::deque<TStored>> runs;
@@ -780,27 +914,31 @@ void OrderByAddress(TConfigRows& rows)
     while (!all.empty()) {
         run.clear();
         for (; !all.empty() && run.size() < Run; all.pop_front())
-            run.push_back(keyed(all.front()));
+            run.push_back(keyed(all.front(), run.size()));
         std::sort(run.begin(), run.end(), before);
         runs.emplace_back();
         for (const TKeyed& row : run)
             runs.back().push_back(row.Stored);
     }
     // Each run's first row, keyed; the one that comes first on top.
-    std::vector<std::pair<TKeyed, std::size_t>> heads;
-    const auto later = [&](const auto& a, const auto& b) { return before(b.first, a.first); };
+    std::vector<TKeyed> heads;
+    const auto later = [&](const TKeyed& a, const TKeyed& b) { return before(b, a); };
     for (std::size_t i = 0; i < runs.size(); ++i)
-        heads.emplace_back(keyed(runs[i].front()), i);
+        heads.push_back(keyed(runs[i].front(), i));
     std::make_heap(heads.begin(), heads.end(), later);
     while (!heads.empty()) {
         std::pop_heap(heads.begin(), heads.end(), later);
-        std::deque<TStored>& next = runs[heads.back().second];
+        std::deque<TStored>& next = runs[heads.back().Place];
         all.push_back(next.front());
         next.pop_front();
+        // The records of a sorted run are all over memory: the one after
+        // its new first is asked for now, to be near when that one leaves.
+        if (next.size() > 1)
+            __builtin_prefetch(next[1].Record);
         if (next.empty()) {
             heads.pop_back();
         } else {
-            heads.back().first = keyed(next.front());
+            heads.back() = keyed(next.front(), heads.back().Place);
             std::push_heap(heads.begin(), heads.end(), later);
         }
     }
@@ -811,16 +949,22 @@ std::size_t OrderByLastFile(TConfigRows& rows)
     // They mostly come by their line already, as the walk meets them: those
     // stay as they are, and only the others are sorted, then merged in.
     // Each moves from the front of one deque to the back of another, which
-    // frees what it leaves: never two copies of them all.
+    // frees what it leaves: never two copies of them all. Their keys are
+    // read once, into the deques, where the sort finds them.
     using TStored = TConfigRows::TStored;
+    struct TKeyed {
+        std::uint64_t Key;
+        TStored Stored;
+    };
+    const auto byKey = [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; };
     std::deque<TStored>& all = rows.Stored();
-    std::deque<TStored> inOrder;
-    std::deque<TStored> late;
+    std::deque<TKeyed> inOrder;
+    std::deque<TKeyed> late;
     // Those not in the last file, by the first file that has them, then
     // their line there.
-    std::deque<TStored> elsewhere;
+    std::deque<TKeyed> elsewhere;
     for (std::uint64_t last = 0; !all.empty(); all.pop_front()) {
-        const TStored& row = all.front();
+        const TKeyed row {TConfigRows::KeyOf(all.front()), all.front()};
         if ((row.Key & TConfigRows::Elsewhere) != 0) {
             elsewhere.push_back(row);
         } else if (row.Key > last) {
@@ -830,17 +974,17 @@ std::size_t OrderByLastFile(TConfigRows& rows)
             late.push_back(row);
         }
     }
-    std::sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; });
-    std::sort(elsewhere.begin(), elsewhere.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; });
+    std::sort(late.begin(), late.end(), byKey);
+    std::sort(elsewhere.begin(), elsewhere.end(), byKey);
     while (!inOrder.empty() || !late.empty()) {
-        std::deque<TStored>& next =
+        std::deque<TKeyed>& next =
             late.empty() || (!inOrder.empty() && inOrder.front().Key < late.front().Key) ? inOrder : late;
-        all.push_back(next.front());
+        all.push_back(next.front().Stored);
         next.pop_front();
     }
     const std::size_t placed = all.size();
     for (; !elsewhere.empty(); elsewhere.pop_front())
-        all.push_back(elsewhere.front());
+        all.push_back(elsewhere.front().Stored);
     return placed;
 }
 
@@ -863,6 +1007,8 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
         entries.push_back(std::make_unique<TConfigEntryReader>(*readers.back()));
         files.push_back(entries.back().get());
     }
+    // The window's order is by the rows' lines.
+    lines = lines || order == TOrder::ByLastFile;
     // A few files, the usual cases, with loops the compiler unrolls.
     switch (files.size()) {
     case 2:
@@ -895,8 +1041,8 @@ std::optional<TConfigRow> TConfigComparison::At(std::size_t line) const
     const std::deque<TConfigRows::TStored>& stored = rows_.Stored();
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     const auto found = std::lower_bound(stored.begin(), placed, line,
-        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Key < wanted; });
-    if (found == placed || found->Key != line)
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return TConfigRows::KeyOf(row) < wanted; });
+    if (found == placed || TConfigRows::KeyOf(*found) != line)
         return std::nullopt;
     TConfigRow row;
     rows_.Read(*found, row);
@@ -908,14 +1054,16 @@ std::optional<std::size_t> TConfigComparison::Next(std::size_t line, bool down) 
     const std::deque<TConfigRows::TStored>& stored = rows_.Stored();
     const auto placed = stored.begin() + static_cast<std::ptrdiff_t>(placed_);
     if (down) {
-        const auto after = std::upper_bound(stored.begin(), placed, line,
-            [](std::size_t wanted, const TConfigRows::TStored& row) { return wanted < row.Key; });
+        const auto after = std::upper_bound(
+            stored.begin(), placed, line, [](std::size_t wanted, const TConfigRows::TStored& row) {
+                return wanted < TConfigRows::KeyOf(row);
+            });
         if (after == placed)
             return std::nullopt;
         return static_cast<std::size_t>(after - stored.begin());
     }
     const auto at = std::lower_bound(stored.begin(), placed, line,
-        [](const TConfigRows::TStored& row, std::size_t wanted) { return row.Key < wanted; });
+        [](const TConfigRows::TStored& row, std::size_t wanted) { return TConfigRows::KeyOf(row) < wanted; });
     if (at == stored.begin())
         return std::nullopt;
     return static_cast<std::size_t>(at - stored.begin()) - 1;

@@ -57,28 +57,24 @@ private:
 };
 
 // Rows as they are gathered, in pieces that never move as they grow. Two
-// versions of a huge file may differ in millions, so each is kept in 16
-// bytes, where its record is (in a TKeptBytes that outlives it) and the
-// key it is ordered by, and is read as a TConfigRow.
+// versions of a huge file may differ in millions, so each is kept as where
+// its record is (in a TKeptBytes that outlives it), 8 bytes, and is read as
+// a TConfigRow.
 class TConfigRows {
 public:
     // Set in the key of a row that the last file lacks.
     static constexpr std::uint64_t Elsewhere = std::uint64_t {1} << 63;
 
     struct TStored {
-        // The address, then for each file its data's size plus one (0 when
-        // absent) and its data, and unless it is in the key, or lines are
-        // not kept, the entry's line; sizes and lines seven bits a byte.
+        // With lines kept, the row's key; then the address; then for each
+        // file its data's size plus one (0 when absent) and its data, and,
+        // with lines kept and unless it is in the key, the entry's line;
+        // numbers seven bits a byte. The key is the row's line in the last
+        // file, or for a row that the last file lacks, Elsewhere, the first
+        // file that has it (from bit 48) and its line there: of two rows of
+        // an address, the earlier occurrence's key is less, since every
+        // file that has an occurrence has those before it.
         const char* Record;
-        // The row's line in the last file; for a row that the last file
-        // lacks, Elsewhere, the first file that has it (from bit 48) and its
-        // line there. Of two rows of an address, the earlier occurrence's
-        // key is less, since every file that has an occurrence has those
-        // before it.
-        std::uint64_t Key;
-
-        // The row's line in the last file, 0 when that file lacks it.
-        std::size_t LastLine() const { return (Key & Elsewhere) != 0 ? 0 : static_cast<std::size_t>(Key); }
     };
 
     class TIterator {
@@ -110,12 +106,15 @@ public:
         std::size_t at_ = 0;
     };
 
-    // `lines`: whether each file's line is kept, or only those in the keys
-    // (the last file's, else the first that has the row), the others then
-    // read as UnknownLine.
+    // `lines`: whether each file's line is kept, with the key that orders
+    // rows by them; without, as --diff and --table write rows, a row is its
+    // address and data alone, every line reads as UnknownLine, and an
+    // address's rows are in the order of their occurrences as they were
+    // added.
     explicit TConfigRows(std::size_t files = 0, bool lines = true) : files_(files), lines_(lines) { }
 
     std::size_t Files() const { return files_; }
+    bool Lines() const { return lines_; }
     std::size_t size() const { return stored_.size(); }
     bool empty() const { return stored_.empty(); }
     TConfigRow operator[](std::size_t index) const;
@@ -134,7 +133,15 @@ public:
 
     // Keeps a row's bytes in `kept` and adds it at the end.
     void Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells);
-    static std::string_view AddressOf(const TStored& stored);
+    std::string_view AddressOf(const TStored& stored) const;
+    // With lines kept: the row's key, and its line in the last file, 0 when
+    // that file lacks it.
+    static std::uint64_t KeyOf(const TStored& stored);
+    static std::size_t LastLineOf(std::uint64_t key)
+    {
+        return (key & Elsewhere) != 0 ? 0 : static_cast<std::size_t>(key);
+    }
+    std::size_t LastLine(std::size_t index) const { return LastLineOf(KeyOf(stored_[index])); }
     std::deque<TStored>& Stored() { return stored_; }
     const std::deque<TStored>& Stored() const { return stored_; }
 
@@ -198,8 +205,8 @@ public:
     static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
 
     // One file or more, read as they are compared. `lines`: whether every
-    // cell's line is kept (else only the last file's, or for a row it
-    // lacks the first file's that has it; see TConfigRows).
+    // cell's line is kept (see TConfigRows), which the window's order needs
+    // and has whatever is asked.
     explicit TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more = {},
         std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing,
         bool lines = true);

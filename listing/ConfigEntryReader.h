@@ -2,7 +2,9 @@
 
 #include "LineReader.h"
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
@@ -75,8 +77,31 @@ public:
         }
         return false;
     }
+    // The entries of the next lines, at most Batch of them, all valid until
+    // the next call: a comparison looks ahead among them. 0 at the end.
+    static constexpr std::size_t Batch = 64;
+    std::size_t NextEntries(std::span<TConfigEntry, Batch> entries)
+    {
+        std::size_t count = 0;
+        // Lines that are no entries give none: those views are not kept, so
+        // the next lines may be read over them.
+        while (count == 0) {
+            const std::size_t got = lines_.NextLineViews(views_);
+            if (got == 0)
+                return 0;
+            for (std::size_t i = 0; i < got; ++i) {
+                const std::string_view text = views_[i];
+                ++number_;
+                const auto [address, data] = SplitEntry(text);
+                if (!address.empty() && text != EndMarker)
+                    entries[count++] = {address, data, number_};
+            }
+        }
+        return count;
+    }
 
 private:
     TLineReader& lines_;
+    std::array<std::string_view, Batch> views_;
     std::size_t number_ = 0;
 };

@@ -87,6 +87,25 @@ std::string TLineReader::NextLine()
     return std::string(NextLineView());
 }
 
+std::size_t TLineReader::NextLineViews(std::span<std::string_view> lines)
+{
+    if (lines.empty() || AtEnd())
+        return 0;
+    std::size_t count = 0;
+    const char* data = buffer_.data();
+    while (count < lines.size() && pos_ < end_) {
+        const char* begin = data + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
+        if (cr == nullptr || cr + 1 == data + end_)
+            break;
+        pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == LF ? 2 : 1);
+        lines[count++] = {begin, cr};
+    }
+    if (count == 0)
+        lines[count++] = NextLineAcrossBlocks();
+    return count;
+}
+
 std::string_view TLineReader::NextLineAcrossBlocks()
 {
     // The line, or the byte after its CR, is in a later block; reading that

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ public:
         }
         return NextLineAcrossBlocks();
     }
+    // The next lines of one block, at most `lines.size()` of them, without
+    // a copy, all valid until the next call on this reader, so that a
+    // caller can look ahead among them; a line that goes on into the next
+    // block comes alone. 0 at the end of data.
+    std::size_t NextLineViews(std::span<std::string_view> lines);
     // Safe to call on a reader that is not open.
     void CloseRead();
 

@@ -275,6 +275,24 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
                 }
                 EXPECT_EQ(ReferenceModel::Described(rows, true), expected);
             }
+            // Without lines, as the command line keeps rows: the same rows in
+            // the same order, an address's by occurrence with no key to say it.
+            std::string model;
+            for (const TConfigRow& row : ReferenceModel::Rows(texts, which == AllRows))
+                AppendTableLine(model, row);
+            std::deque<TMemorySource> sources;
+            std::vector<TByteSource*> files;
+            for (const std::string& text : texts)
+                files.push_back(&sources.emplace_back(text, 1 + random() % 7));
+            const TConfigComparison bare(
+                files, {}, 2 + random() % 11, TConfigComparison::TOrder::ByAddress, which, false);
+            std::string written;
+            for (const TConfigRow& row : bare.Rows()) {
+                AppendTableLine(written, row);
+                for (const TConfigCell& cell : row.Cells)
+                    EXPECT_EQ(cell.Line, cell.Present() ? TConfigCell::UnknownLine : 0);
+            }
+            EXPECT_EQ(written, model);
         }
         if (testing::Test::HasFailure())
             return;

@@ -24,6 +24,19 @@ TLines ReadMemory(std::string bytes, std::size_t blockSize, std::size_t chunk = 
     return ReadAll(reader);
 }
 
+// The same through NextLineViews, `batch` views at most a call, each batch
+// copied before the next call, which may read over it.
+TLines ReadMemoryInBatches(std::string bytes, std::size_t blockSize, std::size_t batch)
+{
+    TLineReader reader(blockSize);
+    reader.OpenSource(std::make_unique<TMemorySource>(std::move(bytes)));
+    std::vector<std::string_view> views(batch);
+    TLines lines;
+    while (const std::size_t got = reader.NextLineViews(views))
+        lines.insert(lines.end(), views.begin(), views.begin() + static_cast<std::ptrdiff_t>(got));
+    return lines;
+}
+
 struct TLineCase {
     const char* Name;
     std::string Bytes;
@@ -44,8 +57,12 @@ TEST_P(LineReaderCases, FileBytesGiveLines)
     const auto& row = GetParam();
     TTempDir dir;
     EXPECT_EQ(ReadFileLines(dir.Write("case.cfg", row.Bytes)), row.Lines) << "from a file";
-    for (std::size_t blockSize : {1, 2, 3, 5, 64})
+    for (std::size_t blockSize : {1, 2, 3, 5, 64}) {
         EXPECT_EQ(ReadMemory(row.Bytes, blockSize), row.Lines) << "block size " << blockSize;
+        for (std::size_t batch : {1, 2, 64})
+            EXPECT_EQ(ReadMemoryInBatches(row.Bytes, blockSize, batch), row.Lines)
+                << "block size " << blockSize << ", " << batch << " views a call";
+    }
     // Short reads from the source must not look like the end.
     EXPECT_EQ(ReadMemory(row.Bytes, Block, 1), row.Lines) << "one byte per read";
 }

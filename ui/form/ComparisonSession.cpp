@@ -240,7 +240,7 @@ void TComparisonSession::Choose(std::size_t row)
 
 void TComparisonSession::GoTo(TMemo* box, std::size_t index)
 {
-    const std::size_t line = comparison_->Rows().Stored()[index].LastLine();
+    const std::size_t line = comparison_->Rows().LastLine(index);
     TLinkedBoxes& linked = host_.Linked();
     if (const auto entry = linked.Links().RawEntryOf(line))
         linked.GoTo(box, *entry);
@@ -267,7 +267,7 @@ void TComparisonSession::Print()
     rows.Shares.insert(rows.Shares.end(), static_cast<std::size_t>(data), 80 / data);
     rows.Count = comparison_->Rows().size();
     rows.LargestNumber =
-        comparison_->Placed() > 0 ? comparison_->Rows().Stored()[comparison_->Placed() - 1].LastLine() : 0;
+        comparison_->Placed() > 0 ? comparison_->Rows().LastLine(comparison_->Placed() - 1) : 0;
     rows.Cells = [model](std::size_t row) {
         TPrintedRows::TCells cells;
         for (int column = 0; column < model->Columns(); ++column)
