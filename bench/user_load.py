@@ -209,7 +209,9 @@ def type_and_time(process, key, path):
     xdotool("key", "--clearmodifiers", key)
     wait_for(lambda: xdotool("getactivewindow") not in ("", window), 30, "the file dialog")
     wait_idle(process.pid, time.monotonic())
-    xdotool("type", "--delay", "1", path)
+    # Several quoted names, typed as fast as one, sometimes reach the dialog
+    # while its completion still moves the caret: slower then.
+    xdotool("type", "--delay", "1" if path.count('"') == 0 else "15", path)
     wait_idle(process.pid, time.monotonic())
     start = time.monotonic()
     xdotool("key", "Return")

@@ -528,131 +528,6 @@ char* TKeptBytes::Take(std::size_t size)
 }
 
 namespace {
-constexpr std::size_t SizeBytes(std::size_t size)
-{
-    std::size_t bytes = 1;
-    for (; size >= 0x80; size >>= 7)
-        ++bytes;
-    return bytes;
-}
-
-char* PutSize(char* at, std::size_t size)
-{
-    for (; size >= 0x80; size >>= 7)
-        *at++ = static_cast<char>(0x80 | (size & 0x7F));
-    *at++ = static_cast<char>(size);
-    return at;
-}
-
-std::size_t GetSize(const char*& at)
-{
-    std::size_t size = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*at++);
-        size |= std::size_t {byte & 0x7Fu} << shift;
-        if (byte < 0x80)
-            return size;
-    }
-}
-
-// The next part of a record: its size, then its bytes.
-std::string_view GetPart(const char*& at)
-{
-    const std::size_t size = GetSize(at);
-    const std::string_view part(at, size);
-    at += size;
-    return part;
-}
-} // namespace
-
-void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells)
-{
-    std::size_t first = 0;
-    while (!cells[first].Present())
-        ++first;
-    const bool last = cells.back().Present();
-    // A line that the key holds is not recorded again.
-    const auto recorded = [&](std::size_t file) {
-        return lines_ && cells[file].Present() && file + 1 != cells.size() && (last || file != first);
-    };
-    const std::uint64_t key =
-        last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
-    std::size_t size = (lines_ ? SizeBytes(key) : 0) + SizeBytes(address.size()) + address.size();
-    for (std::size_t file = 0; file < cells.size(); ++file) {
-        const TConfigCell& cell = cells[file];
-        if (cell.Present())
-            size += SizeBytes(cell.Data.size() + 1) + cell.Data.size();
-        else
-            ++size;
-        size += recorded(file) ? SizeBytes(cell.Line) : 0;
-    }
-    char* record = kept.Take(size);
-    char* at = lines_ ? PutSize(record, key) : record;
-    at = PutSize(at, address.size());
-    std::memcpy(at, address.data(), address.size());
-    at += address.size();
-    for (std::size_t file = 0; file < cells.size(); ++file) {
-        const TConfigCell& cell = cells[file];
-        at = PutSize(at, cell.Present() ? cell.Data.size() + 1 : 0);
-        if (!cell.Data.empty() && cell.Present())
-            std::memcpy(at, cell.Data.data(), cell.Data.size());
-        at += cell.Present() ? cell.Data.size() : 0;
-        if (recorded(file))
-            at = PutSize(at, cell.Line);
-    }
-    stored_.push_back({record});
-}
-
-std::uint64_t TConfigRows::KeyOf(const TStored& stored)
-{
-    const char* at = stored.Record;
-    return GetSize(at);
-}
-
-std::string_view TConfigRows::AddressOf(const TStored& stored) const
-{
-    const char* at = stored.Record;
-    if (lines_)
-        GetSize(at);
-    return GetPart(at);
-}
-
-void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
-{
-    const char* at = stored.Record;
-    const std::uint64_t key = lines_ ? GetSize(at) : 0;
-    row.Address = GetPart(at);
-    row.Cells.resize(files_);
-    const bool last = (key & Elsewhere) == 0;
-    const std::size_t first = last ? files_ : static_cast<std::size_t>((key & ~Elsewhere) >> 48);
-    for (std::size_t file = 0; file < files_; ++file) {
-        TConfigCell& cell = row.Cells[file];
-        const std::size_t size = GetSize(at);
-        if (size == 0) {
-            cell = {};
-            continue;
-        }
-        cell.Data = std::string_view(at, size - 1);
-        at += size - 1;
-        if (!lines_)
-            cell.Line = TConfigCell::UnknownLine;
-        else if (file + 1 == files_)
-            cell.Line = LastLineOf(key);
-        else if (file == first)
-            cell.Line = static_cast<std::size_t>(key & ((std::uint64_t {1} << 48) - 1));
-        else
-            cell.Line = GetSize(at);
-    }
-}
-
-TConfigRow TConfigRows::operator[](std::size_t index) const
-{
-    TConfigRow row;
-    Read(index, row);
-    return row;
-}
-
-namespace {
 // A word of each, loaded without a call, compared.
 template<typename TWord> bool SameWord(const char* p, const char* q)
 {
@@ -700,6 +575,156 @@ bool AllAgree(std::span<const TConfigCell> cells)
     return true;
 }
 } // namespace
+
+namespace {
+constexpr std::size_t SizeBytes(std::size_t size)
+{
+    std::size_t bytes = 1;
+    for (; size >= 0x80; size >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+char* PutSize(char* at, std::size_t size)
+{
+    for (; size >= 0x80; size >>= 7)
+        *at++ = static_cast<char>(0x80 | (size & 0x7F));
+    *at++ = static_cast<char>(size);
+    return at;
+}
+
+std::size_t GetSize(const char*& at)
+{
+    std::size_t size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        size |= std::size_t {byte & 0x7Fu} << shift;
+        if (byte < 0x80)
+            return size;
+    }
+}
+
+// The next part of a record: its size, then its bytes.
+std::string_view GetPart(const char*& at)
+{
+    const std::size_t size = GetSize(at);
+    const std::string_view part(at, size);
+    at += size;
+    return part;
+}
+} // namespace
+
+namespace {
+// The earlier file whose entry has the same data, if any: files that agree,
+// as all but the one edited mostly do, have their data kept once.
+std::optional<std::size_t> SameAsEarlier(std::span<const TConfigCell> cells, std::size_t file)
+{
+    for (std::size_t earlier = 0; earlier < file; ++earlier) {
+        if (cells[earlier].Present() && Same(cells[earlier].Data, cells[file].Data))
+            return earlier;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<const TConfigCell> cells)
+{
+    std::size_t first = 0;
+    while (!cells[first].Present())
+        ++first;
+    const bool last = cells.back().Present();
+    // A line that the key holds is not recorded again.
+    const auto recorded = [&](std::size_t file) {
+        return lines_ && cells[file].Present() && file + 1 != cells.size() && (last || file != first);
+    };
+    // What says each file's entry: 0 when absent, one more than an earlier
+    // file whose data it has, else its data's size plus one more than the
+    // number of files, then the data.
+    std::array<std::size_t, 8> few {};
+    std::vector<std::size_t> many(cells.size() > few.size() ? cells.size() : 0);
+    const std::span<std::size_t> said =
+        many.empty() ? std::span<std::size_t>(few).first(cells.size()) : std::span<std::size_t>(many);
+    const std::uint64_t key =
+        last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
+    std::size_t size = (lines_ ? SizeBytes(key) : 0) + SizeBytes(address.size()) + address.size();
+    for (std::size_t file = 0; file < cells.size(); ++file) {
+        const TConfigCell& cell = cells[file];
+        const std::optional<std::size_t> same = cell.Present() ? SameAsEarlier(cells, file) : std::nullopt;
+        said[file] = !cell.Present() ? 0 : same ? *same + 1 : cell.Data.size() + 1 + cells.size();
+        size += SizeBytes(said[file]) + (said[file] > cells.size() ? cell.Data.size() : 0);
+        size += recorded(file) ? SizeBytes(cell.Line) : 0;
+    }
+    char* record = kept.Take(size);
+    char* at = lines_ ? PutSize(record, key) : record;
+    at = PutSize(at, address.size());
+    std::memcpy(at, address.data(), address.size());
+    at += address.size();
+    for (std::size_t file = 0; file < cells.size(); ++file) {
+        const TConfigCell& cell = cells[file];
+        at = PutSize(at, said[file]);
+        if (said[file] > cells.size()) {
+            if (!cell.Data.empty())
+                std::memcpy(at, cell.Data.data(), cell.Data.size());
+            at += cell.Data.size();
+        }
+        if (recorded(file))
+            at = PutSize(at, cell.Line);
+    }
+    stored_.push_back({record});
+}
+
+std::uint64_t TConfigRows::KeyOf(const TStored& stored)
+{
+    const char* at = stored.Record;
+    return GetSize(at);
+}
+
+std::string_view TConfigRows::AddressOf(const TStored& stored) const
+{
+    const char* at = stored.Record;
+    if (lines_)
+        GetSize(at);
+    return GetPart(at);
+}
+
+void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
+{
+    const char* at = stored.Record;
+    const std::uint64_t key = lines_ ? GetSize(at) : 0;
+    row.Address = GetPart(at);
+    row.Cells.resize(files_);
+    const bool last = (key & Elsewhere) == 0;
+    const std::size_t first = last ? files_ : static_cast<std::size_t>((key & ~Elsewhere) >> 48);
+    for (std::size_t file = 0; file < files_; ++file) {
+        TConfigCell& cell = row.Cells[file];
+        const std::size_t said = GetSize(at);
+        if (said == 0) {
+            cell = {};
+            continue;
+        }
+        if (said <= files_) {
+            cell.Data = row.Cells[said - 1].Data;
+        } else {
+            cell.Data = std::string_view(at, said - 1 - files_);
+            at += cell.Data.size();
+        }
+        if (!lines_)
+            cell.Line = TConfigCell::UnknownLine;
+        else if (file + 1 == files_)
+            cell.Line = LastLineOf(key);
+        else if (file == first)
+            cell.Line = static_cast<std::size_t>(key & ((std::uint64_t {1} << 48) - 1));
+        else
+            cell.Line = GetSize(at);
+    }
+}
+
+TConfigRow TConfigRows::operator[](std::size_t index) const
+{
+    TConfigRow row;
+    Read(index, row);
+    return row;
+}
 
 bool TConfigRow::Agrees() const
 {
@@ -757,7 +782,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         std::size_t At = 0;
         std::size_t Count = 0;
     };
-    constexpr std::size_t Lead = 24;
+    constexpr std::size_t Lead = 48;
     PerFile<Fixed, TAhead> ahead(Ahead ? count : 0);
     PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;

@@ -79,7 +79,7 @@ public:
     }
     // The entries of the next lines, at most Batch of them, all valid until
     // the next call: a comparison looks ahead among them. 0 at the end.
-    static constexpr std::size_t Batch = 64;
+    static constexpr std::size_t Batch = 256;
     std::size_t NextEntries(std::span<TConfigEntry, Batch> entries)
     {
         std::size_t count = 0;
