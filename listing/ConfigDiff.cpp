@@ -70,7 +70,8 @@ public:
     // prefetches for one without effects, and leaves its calls out.
     [[gnu::always_inline]] void Prefetch(std::string_view address) const
     {
-        if (count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0)
+        // Long addresses may wait when no short one has yet: no table then.
+        if (count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0 && !short_.empty())
             __builtin_prefetch(&short_[Home(AddressKey(address))]);
     }
 

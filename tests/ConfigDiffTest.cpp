@@ -181,6 +181,14 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
     });
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 // Several files as --table writes them: by address, then occurrence.
 std::string Tabled(const std::vector<std::string>& texts, TConfigComparison::TRows which)
 {
@@ -235,6 +243,12 @@ INSTANTIATE_TEST_SUITE_P(ConfigDiff, TCompareSets,
         TSet {"EveryRow", {"1 a\r\n2 b\r\n", "2 b\r\n"}, AllRows, "1\ta\t\\N\n2\tb\tb\n"},
         TSet {"OneFileIsItsListing", {"2 b\r\n1 a\r\n\r\n" + Marker + "\r\n1 c\r\n"}, AllRows,
             "1\ta\n1\tc\n2\tb\n"},
+        // Only long addresses wait, and a short one whose share of the
+        // waiting counts is a long one's comes along: nothing to look up.
+        TSet {"OnlyLongAddressesWait",
+            {"LONGADDR a\r\n" + Repeated("16015 x\r\n", 100), "LONGADDS b\r\n" + Repeated("16015 x\r\n", 100),
+                "LONGADDT c\r\n" + Repeated("16015 x\r\n", 100)},
+            Differing, "LONGADDR\ta\t\\N\t\\N\nLONGADDS\t\\N\tb\t\\N\nLONGADDT\t\\N\t\\N\tc\n"},
         TSet {"FiveFiles", {"1 a\r\n", "1 a\r\n", "", "1 b\r\n", "1 a\r\n1 a\r\n"}, Differing,
             "1\ta\ta\t\\N\tb\ta\n1\t\\N\t\\N\t\\N\t\\N\ta\n"}),
     [](const testing::TestParamInfo<TSet>& info) { return std::string(info.param.Name); });
