@@ -70,15 +70,14 @@ public:
     // prefetches for one without effects, and leaves its calls out.
     [[gnu::always_inline]] void Prefetch(std::string_view address) const
     {
-        // Long addresses may wait when no short one has yet: no table then.
-        if (count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0 && !short_.empty())
+        if (ShortMayWait(address))
             __builtin_prefetch(&short_[Home(AddressKey(address))]);
     }
 
     // Then, once that place is near, for the entries that wait there.
     [[gnu::always_inline]] void PrefetchWaiting(std::string_view address)
     {
-        if (count_ == 0 || address.size() >= 7 || seen_[Share(address)] == 0)
+        if (!ShortMayWait(address))
             return;
         if (TShort* found = FindShort(AddressKey(address))) {
             const THead* heads = HeadsOf(found->Lists);
@@ -87,6 +86,13 @@ public:
                     __builtin_prefetch(&slots_[heads[file].First]);
             }
         }
+    }
+
+    // Whether a short address's lists are worth looking for: long addresses
+    // may wait when no short one has yet, and there is no table then.
+    bool ShortMayWait(std::string_view address) const
+    {
+        return count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0 && !short_.empty();
     }
 
     // When a row of this address waits for this file's entry (the file is
@@ -930,9 +936,8 @@ void OrderByAddress(TConfigRows& rows)
         return lines ? TConfigRows::KeyOf(a.Stored) < TConfigRows::KeyOf(b.Stored) : a.Place < b.Place;
     };
     // Sorted a run at a time, then the runs merged, where a row's place is
-    // its run's. Each row moves from the front of one deque to
-    // the back of another, which frees what it leaves: never two copies of
-    // them all.
+    // its run's. Each row moves from the front of one deque to the back of
+    // another, which frees what it leaves: never two copies of them all.
     constexpr std::size_t Run = std::size_t {1} << 18;
     std::deque<TStored>& all = rows.Stored();
     std::vector<std::deque<TStored>> runs;

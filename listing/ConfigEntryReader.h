@@ -67,13 +67,8 @@ public:
     bool NextEntry(TConfigEntry& entry)
     {
         while (!lines_.AtEnd()) {
-            const std::string_view text = lines_.NextLineView();
-            ++number_;
-            const auto [address, data] = SplitEntry(text);
-            if (!address.empty() && text != EndMarker) {
-                entry = {address, data, number_};
+            if (Counted(lines_.NextLineView(), entry))
                 return true;
-            }
         }
         return false;
     }
@@ -89,18 +84,24 @@ public:
             const std::size_t got = lines_.NextLineViews(views_);
             if (got == 0)
                 return 0;
-            for (std::size_t i = 0; i < got; ++i) {
-                const std::string_view text = views_[i];
-                ++number_;
-                const auto [address, data] = SplitEntry(text);
-                if (!address.empty() && text != EndMarker)
-                    entries[count++] = {address, data, number_};
-            }
+            for (std::size_t i = 0; i < got; ++i)
+                count += Counted(views_[i], entries[count]) ? 1 : 0;
         }
         return count;
     }
 
 private:
+    // Counts the line read; true, with the entry it is, when it is one.
+    bool Counted(std::string_view text, TConfigEntry& entry)
+    {
+        ++number_;
+        const auto [address, data] = SplitEntry(text);
+        if (address.empty() || text == EndMarker)
+            return false;
+        entry = {address, data, number_};
+        return true;
+    }
+
     TLineReader& lines_;
     std::array<std::string_view, Batch> views_;
     std::size_t number_ = 0;
