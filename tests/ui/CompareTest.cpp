@@ -242,8 +242,17 @@ private slots:
         TMemo* box = kit_.Form->Memo1;
         CaretToRow(box, 0);
         QVERIFY(Press(box, Qt::Key_F8));
-        QCOMPARE(Window()->Foot->text(),
-            QStringLiteral("Ligne 1. Différence : adresse 0001, ici Z, dans la référence A"));
+        const QString first =
+            QStringLiteral("Ligne 1. Différence : adresse 0001, ici Z, dans la référence A");
+        QCOMPARE(Window()->Foot->text(), first);
+        // The caret now stands at the start of the box on that difference:
+        // the next F8 goes past it, as from any other.
+        QVERIFY(Press(box, Qt::Key_F8));
+        QCOMPARE(Window()->Foot->text(), QStringLiteral("Aucune différence après la ligne 1."));
+        // Put at the start by the user, the caret finds it again.
+        QVERIFY(Press(box, Qt::Key_Home, Qt::ControlModifier));
+        QVERIFY(Press(box, Qt::Key_F8));
+        QCOMPARE(Window()->Foot->text(), first);
     }
 
     void ChosenRowMovesTheBoxThatLastHadTheFocus()

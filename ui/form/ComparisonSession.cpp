@@ -23,6 +23,7 @@ TComparisonSession::TComparisonSession(
         marks_[box] = new TDifferenceMarks(*boxes[box]);
         // Out of the link, out of the comparison's marks (heard after the link).
         connect(boxes[box], &TMemo::TextTyped, marks_[box], &TDifferenceMarks::Update);
+        connect(boxes[box], &TMemo::CaretMoved, this, [this] { atDifference_ = false; });
     }
     Follow({});
 }
@@ -202,7 +203,7 @@ void TComparisonSession::Move(bool down)
     // the row after its last line (Ctrl+End), the last one is the previous.
     const std::size_t lines = linked.Links().FileLines();
     std::size_t from = line.value_or(0);
-    if (down && box->CaretPosition() == 0 && from > 0)
+    if (down && box->CaretPosition() == 0 && from > 0 && !atDifference_)
         --from;
     if (!line && box->CaretRow() > 0 && box->CaretRow() + 1 >= box->RowCount())
         from = lines + 1;
@@ -244,6 +245,7 @@ void TComparisonSession::GoTo(TMemo* box, std::size_t index)
     TLinkedBoxes& linked = host_.Linked();
     if (const auto entry = linked.Links().RawEntryOf(line))
         linked.GoTo(box, *entry);
+    atDifference_ = true;
     window_->SelectRow(index);
     // The line first: a screen reader, which says nothing of a caret that a
     // command moved, hears where the box now is.

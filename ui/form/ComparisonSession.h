@@ -83,6 +83,9 @@ private:
     std::vector<TNamedFile> references_;
     std::shared_ptr<const TConfigComparison> comparison_;
     TCompareWindow* window_ = nullptr;
+    // The caret is still where a difference's line put it, at its start:
+    // from there the next difference is after it, not that one again.
+    bool atDifference_ = false;
     // The comparison under way, whose end shows; none once the window that
     // would show it has closed.
     QPointer<TCompareTask> comparing_;
