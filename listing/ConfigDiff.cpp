@@ -907,72 +907,145 @@ int CompareBytes(std::string_view a, std::string_view b)
 
 } // namespace
 
-void OrderByAddress(TConfigRows& rows)
-{
+namespace {
+// Rows put in address order a part at a time: split by a byte of their
+// addresses' keys, from the first, into parts that keep the order the rows
+// came in (an address's, that of its occurrences), until a part is small
+// enough to be sorted in one piece with its keys beside it. Splitting reads
+// each record once a byte, in the order the records were written, and
+// never holds two copies of the rows: each moves from the front of one
+// deque to the back of another, which frees what it leaves.
+class TAddressOrder {
+public:
     using TStored = TConfigRows::TStored;
-    // A row with its address's first bytes beside it, where most
-    // comparisons end without reading the record, and its place among
-    // those sorted with it.
+
+    TAddressOrder(const TConfigRows& rows, std::size_t whole, std::deque<TStored>& out)
+        : rows_(rows), whole_(std::max<std::size_t>(whole, 1)), out_(out)
+    {
+    }
+
+    // Puts the rows of `part`, whose keys agree on the bytes before `byte`,
+    // at the end of the output, in order.
+    void Order(std::deque<TStored>& part, int byte)
+    {
+        if (part.size() <= whole_)
+            Sort(part);
+        else if (byte == sizeof(std::uint64_t))
+            SortSameKey(part);
+        else
+            Split(part, byte);
+    }
+
+private:
+    // A row with its address's key beside it.
     struct TKeyed {
-        std::uint64_t Address;
+        std::uint64_t Key;
         TStored Stored;
-        std::size_t Place;
     };
-    const auto keyed = [&rows](const TStored& stored, std::size_t place) {
-        return TKeyed {AddressKey(rows.AddressOf(stored)), stored, place};
-    };
-    // Rows without lines have no key: an address's come in the order of
-    // its occurrences, which their places keep.
-    const bool lines = rows.Lines();
-    const auto before = [&rows, lines](const TKeyed& a, const TKeyed& b) {
-        if (a.Address != b.Address)
-            return a.Address < b.Address;
-        // The same first bytes: the same address, unless both are long.
-        if ((a.Address & 0xFF) == 7) {
-            const int addresses = CompareBytes(rows.AddressOf(a.Stored), rows.AddressOf(b.Stored));
-            if (addresses != 0)
-                return addresses < 0;
+    // Records are read ahead of their rows: the parts' are spread out.
+    static constexpr std::size_t Ahead = 16;
+
+    std::uint64_t KeyOf(const TStored& stored) const { return AddressKey(rows_.AddressOf(stored)); }
+
+    void Split(std::deque<TStored>& part, int byte)
+    {
+        const int shift = 56 - 8 * byte;
+        std::vector<std::deque<TStored>> parts(256);
+        for (; !part.empty(); part.pop_front()) {
+            if (part.size() > Ahead)
+                __builtin_prefetch(part[Ahead].Record);
+            parts[(KeyOf(part.front()) >> shift) & 0xFF].push_back(part.front());
         }
-        return lines ? TConfigRows::KeyOf(a.Stored) < TConfigRows::KeyOf(b.Stored) : a.Place < b.Place;
-    };
-    // Sorted a run at a time, then the runs merged, where a row's place is
-    // its run's. Each row moves from the front of one deque to the back of
-    // another, which frees what it leaves: never two copies of them all.
-    constexpr std::size_t Run = std::size_t {1} << 18;
-    std::deque<TStored>& all = rows.Stored();
-    std::vector<std::deque<TStored>> runs;
-    std::vector<TKeyed> run;
-    while (!all.empty()) {
-        run.clear();
-        for (; !all.empty() && run.size() < Run; all.pop_front())
-            run.push_back(keyed(all.front(), run.size()));
-        std::sort(run.begin(), run.end(), before);
-        runs.emplace_back();
-        for (const TKeyed& row : run)
-            runs.back().push_back(row.Stored);
-    }
-    // Each run's first row, keyed; the one that comes first on top.
-    std::vector<TKeyed> heads;
-    const auto later = [&](const TKeyed& a, const TKeyed& b) { return before(b, a); };
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        heads.push_back(keyed(runs[i].front(), i));
-    std::make_heap(heads.begin(), heads.end(), later);
-    while (!heads.empty()) {
-        std::pop_heap(heads.begin(), heads.end(), later);
-        std::deque<TStored>& next = runs[heads.back().Place];
-        all.push_back(next.front());
-        next.pop_front();
-        // The records of a sorted run are all over memory: the one after
-        // its new first is asked for now, to be near when that one leaves.
-        if (next.size() > 1)
-            __builtin_prefetch(next[1].Record);
-        if (next.empty()) {
-            heads.pop_back();
-        } else {
-            heads.back() = keyed(next.front(), heads.back().Place);
-            std::push_heap(heads.begin(), heads.end(), later);
+        for (std::deque<TStored>& next : parts) {
+            if (!next.empty())
+                Order(next, byte + 1);
         }
     }
+
+    // By key, a pass for each byte in which they differ, last byte first,
+    // each pass keeping the order of rows that agree on its byte; then the
+    // rows of one key by what the key leaves out.
+    void Sort(std::deque<TStored>& part)
+    {
+        keyed_.clear();
+        std::uint64_t differing = 0;
+        for (; !part.empty(); part.pop_front()) {
+            if (part.size() > Ahead)
+                __builtin_prefetch(part[Ahead].Record);
+            keyed_.push_back({KeyOf(part.front()), part.front()});
+            differing |= keyed_.back().Key ^ keyed_.front().Key;
+        }
+        spare_.resize(keyed_.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            if (((differing >> shift) & 0xFF) == 0)
+                continue;
+            std::array<std::size_t, 256> at {};
+            for (const TKeyed& row : keyed_)
+                ++at[(row.Key >> shift) & 0xFF];
+            std::size_t sum = 0;
+            for (std::size_t& count : at)
+                sum += std::exchange(count, sum);
+            for (const TKeyed& row : keyed_)
+                spare_[at[(row.Key >> shift) & 0xFF]++] = row;
+            keyed_.swap(spare_);
+        }
+        for (std::size_t first = 0; first < keyed_.size();) {
+            std::size_t end = first + 1;
+            while (end < keyed_.size() && keyed_[end].Key == keyed_[first].Key)
+                ++end;
+            if (NeedsTies(keyed_[first].Key)) {
+                std::stable_sort(keyed_.begin() + static_cast<std::ptrdiff_t>(first),
+                    keyed_.begin() + static_cast<std::ptrdiff_t>(end),
+                    [this](const TKeyed& a, const TKeyed& b) { return Before(a.Stored, b.Stored); });
+            }
+            first = end;
+        }
+        for (const TKeyed& row : keyed_)
+            out_.push_back(row.Stored);
+    }
+
+    // More rows of one key than are sorted at once.
+    void SortSameKey(std::deque<TStored>& part)
+    {
+        if (NeedsTies(KeyOf(part.front()))) {
+            std::vector<TStored> all(part.begin(), part.end());
+            std::deque<TStored>().swap(part);
+            std::stable_sort(
+                all.begin(), all.end(), [this](const TStored& a, const TStored& b) { return Before(a, b); });
+            out_.insert(out_.end(), all.begin(), all.end());
+            return;
+        }
+        for (; !part.empty(); part.pop_front())
+            out_.push_back(part.front());
+    }
+
+    // Rows of one key are of one address, in the order of its occurrences,
+    // unless the address is long; with lines, their keys say the order.
+    bool NeedsTies(std::uint64_t key) const { return (key & 0xFF) == 7 || rows_.Lines(); }
+
+    // Of two rows of one key: by the rest of a long address, then by line.
+    bool Before(const TStored& a, const TStored& b) const
+    {
+        const int addresses = CompareBytes(rows_.AddressOf(a), rows_.AddressOf(b));
+        if (addresses != 0)
+            return addresses < 0;
+        return rows_.Lines() && TConfigRows::KeyOf(a) < TConfigRows::KeyOf(b);
+    }
+
+    const TConfigRows& rows_;
+    const std::size_t whole_;
+    std::deque<TStored>& out_;
+    std::vector<TKeyed> keyed_; // the part being sorted
+    std::vector<TKeyed> spare_;
+};
+} // namespace
+
+void OrderByAddress(TConfigRows& rows, std::size_t whole)
+{
+    std::deque<TConfigRows::TStored> all;
+    all.swap(rows.Stored());
+    if (!all.empty())
+        TAddressOrder(rows, whole, rows.Stored()).Order(all, 0);
 }
 
 std::size_t OrderByLastFile(TConfigRows& rows)

@@ -14,7 +14,9 @@
 #include <deque>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -334,6 +336,68 @@ TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
         }
         EXPECT_EQ(Tabled({oldText, newText}, Differing), fromDifferences);
     });
+}
+
+// Rows put in address order however finely they are split on the way:
+// addresses that start one another, long ones alike in their first seven
+// bytes, the bytes 0x00 and 0xFF, an address's occurrences many times over
+// (more than are sorted together). Without lines, an address's rows come
+// in the order of its occurrences, among the others' at random, and must
+// stay in it; with lines, in any order, and their last line says it.
+TEST(ConfigDiff, RowsByAddressHoweverFinelySplit)
+{
+    const std::vector<std::string> addresses {"1", "12", "123", "1234567", "12345678", "12345679",
+        "1234567\0"s, "1234567\xFF", "\xFF", ""s + '\0', "\0\0"s, "A", "LONGADDRESS", "LONGADDR"};
+    std::mt19937 random(20270101);
+    for (int round = 0; round < 60; ++round) {
+        // Each address's occurrences, in order, as `address#k`.
+        std::vector<std::pair<std::string, int>> model;
+        std::vector<int> left;
+        for (const std::string& address : addresses) {
+            left.push_back(static_cast<int>(random() % (round % 5 == 0 ? 40 : 4)));
+            for (int k = 0; k < left.back(); ++k)
+                model.emplace_back(address, k);
+        }
+        std::vector<std::pair<std::string, int>> made;
+        for (std::vector<int> next(addresses.size()); made.size() < model.size();) {
+            const std::size_t at = random() % addresses.size();
+            if (next[at] < left[at])
+                made.emplace_back(addresses[at], next[at]++);
+        }
+        std::stable_sort(
+            model.begin(), model.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string expected;
+        for (const auto& [address, k] : model) {
+            const std::string data = address + "#" + std::to_string(k);
+            AppendTableLine(expected, {address, {{data, 1}}});
+        }
+        for (const bool lines : {false, true}) {
+            if (lines)
+                std::shuffle(made.begin(), made.end(), random);
+            for (const std::size_t whole :
+                {std::size_t {1}, std::size_t {2}, std::size_t {5}, std::size_t {64}}) {
+                TKeptBytes kept;
+                TConfigRows rows(1, lines);
+                for (const auto& [address, k] : made) {
+                    const std::string data = address + "#" + std::to_string(k);
+                    // The line says the occurrence: it grows with it.
+                    const TConfigCell cell {data, 1 + static_cast<std::size_t>(k)};
+                    rows.Add(kept, address, std::span<const TConfigCell>(&cell, 1));
+                }
+                OrderByAddress(rows, whole);
+                std::string written;
+                for (TConfigRow row : rows) {
+                    for (TConfigCell& cell : row.Cells)
+                        cell.Line = 1;
+                    AppendTableLine(written, row);
+                }
+                EXPECT_EQ(written, expected)
+                    << "round " << round << ", lines " << lines << ", whole " << whole;
+            }
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 // A file's name in the header: its characters as they are, what would cut
