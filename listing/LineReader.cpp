@@ -95,7 +95,7 @@ std::size_t TLineReader::NextLineViews(std::span<std::string_view> lines)
     const char* data = buffer_.data();
     while (count < lines.size() && pos_ < end_) {
         const char* begin = data + pos_;
-        const auto* cr = static_cast<const char*>(std::memchr(begin, CR, end_ - pos_));
+        const char* cr = FindCR(begin, data + end_);
         if (cr == nullptr || cr + 1 == data + end_)
             break;
         pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == LF ? 2 : 1);

@@ -3,7 +3,9 @@
 #include "ByteSource.h"
 #include "ReadProgress.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -63,7 +65,7 @@ public:
         if (pos_ < end_) {
             const char* data = buffer_.data();
             const char* begin = data + pos_;
-            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', end_ - pos_));
+            const char* cr = FindCR(begin, data + end_);
             if (cr != nullptr && cr + 1 < data + end_) {
                 pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == '\n' ? 2 : 1);
                 return {begin, cr};
@@ -89,6 +91,36 @@ public:
     void SetFailuresThrow(bool throws) { failuresThrow_ = throws; }
 
 private:
+    // The first CR in [begin, end), null when there is none. Lines are mostly
+    // a few bytes long, where a call to memchr for each costs more than
+    // looking at their first words in place; memchr goes on past them.
+    static const char* FindCR(const char* begin, const char* end)
+    {
+        constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+        const char* at = begin;
+        for (int words = 0; words < 2 && end - at >= 8; ++words, at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if constexpr (std::endian::native == std::endian::big)
+                word = __builtin_bswap64(word);
+            // A byte that was CR is 0 here; the lowest such byte is the
+            // lowest whose bit comes out, and none that is not 0 comes out
+            // below it.
+            const std::uint64_t x = word ^ (Ones * '\r');
+            const std::uint64_t found = (x - Ones) & ~x & Highs;
+            if (found != 0)
+                return at + std::countr_zero(found) / 8;
+        }
+        if (end - at >= 8)
+            return static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+        for (; at < end; ++at) {
+            if (*at == '\r')
+                return at;
+        }
+        return nullptr;
+    }
+
     bool Refill();
     std::string_view NextLineAcrossBlocks();
 

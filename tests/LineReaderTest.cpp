@@ -48,6 +48,23 @@ std::ostream& operator<<(std::ostream& out, const TLineCase& row)
     return out << row.Name;
 }
 
+// A line of each length up to three words, of bytes that differ from CR by a
+// bit and of CR with its high bit set: found a word at a time, a CR is found
+// at every place in a word, and nothing else is taken for one.
+TLineCase LinesOfEveryLength()
+{
+    TLineCase row {"LinesOfEveryLength", "", {}};
+    const std::string bytes = "\x0C\x0E\x8D\x00\xFF\x0F\x05a"s;
+    for (std::size_t length = 0; length <= 24; ++length) {
+        std::string line;
+        for (std::size_t i = 0; i < length; ++i)
+            line += bytes[(i + length) % bytes.size()];
+        row.Bytes += line + "\r\n";
+        row.Lines.push_back(line);
+    }
+    return row;
+}
+
 class LineReaderCases : public testing::TestWithParam<TLineCase> { };
 
 // Each case goes through a real file, and through memory in blocks so small
@@ -89,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineReaderCases,
         TLineCase {"LfCrIsLfInLineThenEnd", "A\n\rB", {"A\n", "B"}},
         TLineCase {"CrCrIsEmptyLine", "A\r\rB", {"A", "", "B"}},
         TLineCase {"OtherBytesKept", "\t\0\x7f\xff \r\n"s, {"\t\0\x7f\xff "s}},
-        TLineCase {"LongLine", std::string(1000, 'x') + "\r\n", {std::string(1000, 'x')}}),
+        TLineCase {"LongLine", std::string(1000, 'x') + "\r\n", {std::string(1000, 'x')}},
+        LinesOfEveryLength()),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TBoundaryCase {
