@@ -20,13 +20,30 @@ namespace {
 // then the length up to seven, so that a shorter address that starts a
 // longer one comes first. Two addresses with the same key are the same
 // unless both are at least seven bytes long.
-std::uint64_t AddressKey(std::string_view address)
+// A word's bytes as a number, the first byte the highest.
+template<typename TWord> std::uint64_t BigEnd(const char* at)
 {
-    std::uint64_t key = 0;
+    TWord word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = sizeof word == 2 ? static_cast<TWord>(__builtin_bswap16(static_cast<std::uint16_t>(word)))
+                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
+    return word;
+}
+
+// Asked for several times at each step of a comparison: from two loads of
+// the address, the second ending at its end (and overlapping the first),
+// not a byte at a time.
+[[gnu::always_inline]] inline std::uint64_t AddressKey(std::string_view address)
+{
     const std::size_t size = std::min<std::size_t>(address.size(), 7);
-    for (std::size_t i = 0; i < size; ++i)
-        key |= std::uint64_t {static_cast<unsigned char>(address[i])} << (56 - 8 * i);
-    return key | size;
+    const char* at = address.data();
+    const auto rest = static_cast<int>(64 - 8 * size); // where the last byte goes
+    if (size >= 4)
+        return (BigEnd<std::uint32_t>(at) << 32 | BigEnd<std::uint32_t>(at + size - 4) << rest) | size;
+    if (size >= 2)
+        return (BigEnd<std::uint16_t>(at) << 48 | BigEnd<std::uint16_t>(at + size - 2) << rest) | size;
+    return size == 0 ? 0 : std::uint64_t {static_cast<unsigned char>(at[0])} << 56 | 1;
 }
 
 // Addresses are short: a hash from their key, and the whole address only
@@ -63,23 +80,31 @@ public:
     // How many files: known to the compiler for two, whose loops it unrolls.
     std::size_t Files() const { return Fixed != 0 ? Fixed : files_; }
 
-    // Asks for the place where this address's lists would be, some steps
-    // before they are looked up: the table is larger than a core's cache,
-    // and the addresses that wait are most of those met in versions of one
-    // file. Inlined where it is asked for: GCC takes a function that only
-    // prefetches for one without effects, and leaves its calls out.
+    // Asks for the place where this address's lists would be, and for its
+    // share's count, some steps before they are looked up: the table is
+    // larger than a core's cache, and the addresses that wait are most of
+    // those met in versions of one file. Only asks: a load that misses the
+    // cache here would hold up the walk. Inlined where it is asked for: GCC
+    // takes a function that only prefetches for one without effects, and
+    // leaves its calls out.
     [[gnu::always_inline]] void Prefetch(std::string_view address) const
     {
-        if (ShortMayWait(address))
-            __builtin_prefetch(&short_[Home(AddressKey(address))]);
+        if (!ShortMayWait(address))
+            return;
+        const std::uint64_t key = AddressKey(address);
+        __builtin_prefetch(&seen_[Share(key)]);
+        __builtin_prefetch(&short_[Home(key)]);
     }
 
-    // Then, once that place is near, for the entries that wait there.
+    // Then, once those are near, for the entries that wait there.
     [[gnu::always_inline]] void PrefetchWaiting(std::string_view address)
     {
         if (!ShortMayWait(address))
             return;
-        if (TShort* found = FindShort(AddressKey(address))) {
+        const std::uint64_t key = AddressKey(address);
+        if (seen_[Share(key)] == 0)
+            return;
+        if (TShort* found = FindShort(key)) {
             const THead* heads = HeadsOf(found->Lists);
             for (std::size_t file = 0; file < Files(); ++file) {
                 if (heads[file].Count > 0)
@@ -88,11 +113,12 @@ public:
         }
     }
 
-    // Whether a short address's lists are worth looking for: long addresses
-    // may wait when no short one has yet, and there is no table then.
+    // Whether a short address's lists may be there to look for: long
+    // addresses may wait when no short one has yet, and there is no table
+    // then.
     bool ShortMayWait(std::string_view address) const
     {
-        return count_ != 0 && address.size() < 7 && seen_[Share(address)] != 0 && !short_.empty();
+        return count_ != 0 && address.size() < 7 && !short_.empty();
     }
 
     // When a row of this address waits for this file's entry (the file is
@@ -290,23 +316,26 @@ private:
         head.Last = slot;
         ++head.Count;
         ++count_;
-        std::uint8_t& seen = seen_[Share(entry.Address)];
+        std::uint8_t& seen = seen_[Share(AddressKey(entry.Address))];
         seen += seen < Saturated ? 1 : 0;
     }
 
-    static std::size_t Share(std::string_view address)
+    static std::size_t Share(std::uint64_t key)
     {
-        return static_cast<std::size_t>((AddressKey(address) * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
     }
 
     // The address's lists, null when none of its entries waits: most
     // lookups of such an address end at its share's count.
     THead* Heads(std::string_view address)
     {
-        if (count_ == 0 || seen_[Share(address)] == 0)
+        if (count_ == 0)
+            return nullptr;
+        const std::uint64_t key = AddressKey(address);
+        if (seen_[Share(key)] == 0)
             return nullptr;
         if (address.size() < 7) {
-            TShort* found = FindShort(AddressKey(address));
+            TShort* found = FindShort(key);
             return found == nullptr ? nullptr : HeadsOf(found->Lists);
         }
         const auto found = long_.find(address);
@@ -331,7 +360,7 @@ private:
         slots_[slot].Next = free_;
         free_ = slot;
         --count_;
-        std::uint8_t& seen = seen_[Share(address)];
+        std::uint8_t& seen = seen_[Share(AddressKey(address))];
         seen -= seen < Saturated ? 1 : 0;
     }
 
@@ -546,30 +575,27 @@ template<typename TWord> bool SameWord(const char* p, const char* q)
 }
 
 // The bytes of two short strings, the usual address or data, compared
-// without a call: four or eight at a time, in loads of a fixed size.
+// without a call: in loads of a fixed size, the last of which ends at their
+// end, over bytes already compared if need be.
 [[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     const char* p = a.data();
     const char* q = b.data();
-    std::size_t left = a.size();
-    for (; left >= 8; left -= 8, p += 8, q += 8) {
-        if (!SameWord<std::uint64_t>(p, q))
-            return false;
+    const std::size_t size = a.size();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (!SameWord<std::uint64_t>(p + at, q + at))
+                return false;
+        }
+        return SameWord<std::uint64_t>(p + size - 8, q + size - 8);
     }
-    if (left >= 4) {
-        if (!SameWord<std::uint32_t>(p, q))
-            return false;
-        left -= 4;
-        p += 4;
-        q += 4;
-    }
-    for (; left > 0; --left) {
-        if (*p++ != *q++)
-            return false;
-    }
-    return true;
+    if (size >= 4)
+        return SameWord<std::uint32_t>(p, q) && SameWord<std::uint32_t>(p + size - 4, q + size - 4);
+    if (size >= 2)
+        return SameWord<std::uint16_t>(p, q) && SameWord<std::uint16_t>(p + size - 2, q + size - 2);
+    return size == 0 || *p == *q;
 }
 
 // Every file has the entry, with the same data.
@@ -624,7 +650,8 @@ std::string_view GetPart(const char*& at)
 namespace {
 // The earlier file whose entry has the same data, if any: files that agree,
 // as all but the one edited mostly do, have their data kept once.
-std::optional<std::size_t> SameAsEarlier(std::span<const TConfigCell> cells, std::size_t file)
+[[gnu::always_inline]] inline std::optional<std::size_t> SameAsEarlier(
+    std::span<const TConfigCell> cells, std::size_t file)
 {
     for (std::size_t earlier = 0; earlier < file; ++earlier) {
         if (cells[earlier].Present() && Same(cells[earlier].Data, cells[file].Data))
@@ -793,7 +820,9 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     PerFile<Fixed, TAhead> ahead(Ahead ? count : 0);
     PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;
-    const auto next = [&](std::size_t file) {
+    // Inlined: called for each file at each step, where the calls cost a
+    // tenth of the instructions of a walk of four files.
+    const auto next = [&] [[gnu::always_inline]] (std::size_t file) {
         if constexpr (!Ahead) {
             if (files[file]->NextEntry(one[file])) {
                 current[file] = &one[file];

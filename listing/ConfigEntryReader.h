@@ -3,9 +3,13 @@
 #include "LineReader.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 inline constexpr std::string_view EndMarker = "Fin du fichier  pour Quartz = 10 MHZ";
 
@@ -17,14 +21,76 @@ template<typename TChar> struct TEntryParts {
     std::basic_string_view<TChar> Data;
 };
 
-template<typename TChar> constexpr TEntryParts<TChar> SplitEntry(std::basic_string_view<TChar> line)
+namespace EntryBytes {
+// Where the first space among a word's bytes is, as the lowest bit set of
+// the byte that held it; 0 when none: a space is 0 after the exclusive or,
+// and only a 0 byte's bit comes out below the lowest 0.
+template<typename TWord> constexpr TWord Spaces(TWord word)
 {
+    constexpr TWord Ones = static_cast<TWord>(0x0101010101010101ULL);
+    constexpr TWord Highs = static_cast<TWord>(0x8080808080808080ULL);
+    const TWord x = word ^ static_cast<TWord>(Ones * ' ');
+    return static_cast<TWord>((x - Ones) & ~x & Highs);
+}
+
+template<typename TWord> TWord Load(const char* at)
+{
+    TWord word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = sizeof word == 8 ? static_cast<TWord>(__builtin_bswap64(word))
+                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
+    return word;
+}
+
+// The first space of a line of bytes, its size when there is none. A line's
+// address is a few bytes long, and every line of a comparison's files is
+// split: its first bytes are looked at a word at a time in place, in two
+// loads for a line shorter than a word, the second ending at its end.
+inline std::size_t FirstSpace(const char* at, std::size_t size)
+{
+    std::size_t from = 0;
+    if (size >= 8) {
+        if (const std::uint64_t found = Spaces(Load<std::uint64_t>(at)))
+            return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        from = 8;
+    } else if (size >= 4) {
+        if (const std::uint32_t found = Spaces(Load<std::uint32_t>(at)))
+            return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        // The first four bytes have none, so the first found here is the
+        // first of all.
+        if (const std::uint32_t found = Spaces(Load<std::uint32_t>(at + size - 4)))
+            return size - 4 + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        return size;
+    }
+    for (std::size_t i = from; i < size; ++i) {
+        if (at[i] == ' ')
+            return i;
+    }
+    return size;
+}
+} // namespace EntryBytes
+
+template<typename TChar> constexpr std::size_t FirstSpace(std::basic_string_view<TChar> line)
+{
+    if constexpr (std::is_same_v<TChar, char>) {
+        if (!std::is_constant_evaluated())
+            return EntryBytes::FirstSpace(line.data(), line.size());
+    }
     // A loop, not a call to find: the space is a few characters in.
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == TChar {' '})
-            return {line.substr(0, i), line.substr(i + 1)};
+            return i;
     }
-    return {line, line};
+    return line.size();
+}
+
+template<typename TChar> constexpr TEntryParts<TChar> SplitEntry(std::basic_string_view<TChar> line)
+{
+    const std::size_t space = FirstSpace(line);
+    if (space == line.size())
+        return {line, line};
+    return {line.substr(0, space), line.substr(space + 1)};
 }
 
 // One line of a file as the listing sees it.

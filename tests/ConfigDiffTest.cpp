@@ -58,6 +58,43 @@ TEST_P(TComparePairs, Differences)
 
 const std::string Marker = std::string(EndMarker);
 
+// Data of each length up to three words, the same but for one byte, first,
+// last or between, and the same whole: compared a word at a time, a byte
+// that differs is seen wherever it is, and none is seen where none does.
+TPair DataOfEveryLength()
+{
+    TPair pair {"DataOfEveryLength", "", "", ""};
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (const std::size_t at : {std::size_t {0}, length / 2, length - 1, length}) {
+            const std::string address = std::to_string(length) + "_" + std::to_string(at);
+            std::string data;
+            for (std::size_t i = 0; i < length; ++i)
+                data += static_cast<char>('a' + i % 26);
+            std::string changed = data;
+            if (at < length)
+                changed[at] = static_cast<char>(changed[at] ^ 0x01);
+            pair.Old += address + " " + data + "\r\n";
+            pair.New += address + " " + changed + "\r\n";
+            if (changed != data)
+                pair.Differences += "~\t" + address + "\t" + data + "\t" + changed + "\n";
+        }
+    }
+    // --diff's order: by address.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < pair.Differences.size();) {
+        const std::size_t end = pair.Differences.find('\n', at) + 1;
+        lines.push_back(pair.Differences.substr(at, end - at));
+        at = end;
+    }
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(2, a.find('\t', 2) - 2) < b.substr(2, b.find('\t', 2) - 2);
+    });
+    pair.Differences.clear();
+    for (const std::string& line : lines)
+        pair.Differences += line;
+    return pair;
+}
+
 INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
     testing::Values(TPair {"Same", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", ""},
         TPair {"ItselfWithEveryKindOfLine",
@@ -89,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
         TPair {"ByteOrderOfAddresses", "z 1\r\n\xE9 1\r\nZ 1\r\n", "", "-\tZ\t1\n-\tz\t1\n-\t\xC3\xA9\t1\n"},
         TPair {"ShorterAddressFirst", "12 a\r\n1 a\r\n120 a\r\n", "", "-\t1\ta\n-\t12\ta\n-\t120\ta\n"},
         TPair {"BytesReadInATerminal", "1 a\tb\\c\x01\x7F\r\n", "1 \x80\x81\x8D\x8F\x90\x9D\xE9\xFF\0\r\n"s,
-            "~\t1\ta\\tb\\\\c\\x01\\x7F\t\xE2\x82\xAC\\x81\\x8D\\x8F\\x90\\x9D\xC3\xA9\xC3\xBF\\x00\n"}),
+            "~\t1\ta\\tb\\\\c\\x01\\x7F\t\xE2\x82\xAC\\x81\\x8D\\x8F\\x90\\x9D\xC3\xA9\xC3\xBF\\x00\n"},
+        DataOfEveryLength()),
     [](const testing::TestParamInfo<TPair>& info) { return std::string(info.param.Name); });
 
 TEST(ConfigDiff, LinesOfTheDifferences)
@@ -346,8 +384,9 @@ TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
 // stay in it; with lines, in any order, and their last line says it.
 TEST(ConfigDiff, RowsByAddressHoweverFinelySplit)
 {
-    const std::vector<std::string> addresses {"1", "12", "123", "1234567", "12345678", "12345679",
-        "1234567\0"s, "1234567\xFF", "\xFF", ""s + '\0', "\0\0"s, "A", "LONGADDRESS", "LONGADDR"};
+    const std::vector<std::string> addresses {"1", "12", "123", "1234", "1235", "12345", "12355", "123456",
+        "123556", "1234567", "12345678", "12345679", "1234567\0"s, "1234567\xFF", "\xFF", ""s + '\0', "\0\0"s,
+        "A", "LONGADDRESS", "LONGADDR"};
     std::mt19937 random(20270101);
     for (int round = 0; round < 60; ++round) {
         // Each address's occurrences, in order, as `address#k`.

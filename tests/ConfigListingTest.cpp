@@ -1,5 +1,7 @@
 #include "ConfigListing.h"
 
+#include "ConfigEntryReader.h"
+
 #include "support/TempDir.h"
 #include "support/VectorList.h"
 
@@ -100,6 +102,31 @@ TEST(ConfigListing, FileWithLfEndsIsOneLineSplitAtFirstSpace)
     EXPECT_EQ(listing.Raw.Lines, TLines {whole});
     EXPECT_EQ(listing.Address.Lines, TLines {"adresse = 12"});
     EXPECT_EQ(listing.Data.Lines, TLines {"data = " + whole.substr(3)});
+}
+
+// A line's bytes split as its characters are, wherever its first space is
+// in lines up to three words long, among bytes a bit from a space and with a
+// second space after the first.
+TEST(ConfigListing, BytesSplitAtTheFirstSpaceWhereverItIs)
+{
+    const std::string filler = "\xA0!\0x\x1F\xE0\x30"s;
+    for (std::size_t length = 0; length <= 24; ++length) {
+        for (std::size_t space = 0; space <= length; ++space) {
+            std::string line;
+            for (std::size_t i = 0; i < length; ++i)
+                line += filler[(i * 3 + length) % filler.size()];
+            if (space < length)
+                line[space] = ' ';
+            if (space + 2 < length)
+                line[space + 2] = ' ';
+            const std::u16string characters(line.begin(), line.end());
+            const auto bytes = SplitEntry(std::string_view(line));
+            const auto expected = SplitEntry(std::u16string_view(characters));
+            EXPECT_EQ(std::u16string(bytes.Address.begin(), bytes.Address.end()), expected.Address) << line;
+            EXPECT_EQ(std::u16string(bytes.Data.begin(), bytes.Data.end()), expected.Data) << line;
+            EXPECT_EQ(bytes.Address.size(), space) << line;
+        }
+    }
 }
 
 TEST(ConfigListing, MissingFileAddsNothing)
