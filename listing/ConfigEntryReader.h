@@ -22,27 +22,6 @@ template<typename TChar> struct TEntryParts {
 };
 
 namespace EntryBytes {
-// Where the first space among a word's bytes is, as the lowest bit set of
-// the byte that held it; 0 when none: a space is 0 after the exclusive or,
-// and only a 0 byte's bit comes out below the lowest 0.
-template<typename TWord> constexpr TWord Spaces(TWord word)
-{
-    constexpr TWord Ones = static_cast<TWord>(0x0101010101010101ULL);
-    constexpr TWord Highs = static_cast<TWord>(0x8080808080808080ULL);
-    const TWord x = word ^ static_cast<TWord>(Ones * ' ');
-    return static_cast<TWord>((x - Ones) & ~x & Highs);
-}
-
-template<typename TWord> TWord Load(const char* at)
-{
-    TWord word;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = sizeof word == 8 ? static_cast<TWord>(__builtin_bswap64(word))
-                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
-    return word;
-}
-
 // The first space of a line of bytes, its size when there is none. A line's
 // address is a few bytes long, and every line of a comparison's files is
 // split: its first bytes are looked at a word at a time in place, in two
@@ -51,15 +30,16 @@ inline std::size_t FirstSpace(const char* at, std::size_t size)
 {
     std::size_t from = 0;
     if (size >= 8) {
-        if (const std::uint64_t found = Spaces(Load<std::uint64_t>(at)))
+        if (const std::uint64_t found = WordBytes::Matches(WordBytes::Load<std::uint64_t>(at), ' '))
             return static_cast<std::size_t>(std::countr_zero(found)) / 8;
         from = 8;
     } else if (size >= 4) {
-        if (const std::uint32_t found = Spaces(Load<std::uint32_t>(at)))
+        if (const std::uint32_t found = WordBytes::Matches(WordBytes::Load<std::uint32_t>(at), ' '))
             return static_cast<std::size_t>(std::countr_zero(found)) / 8;
         // The first four bytes have none, so the first found here is the
         // first of all.
-        if (const std::uint32_t found = Spaces(Load<std::uint32_t>(at + size - 4)))
+        if (const std::uint32_t found =
+                WordBytes::Matches(WordBytes::Load<std::uint32_t>(at + size - 4), ' '))
             return size - 4 + static_cast<std::size_t>(std::countr_zero(found)) / 8;
         return size;
     }

@@ -15,6 +15,34 @@
 #include <string_view>
 #include <vector>
 
+// Bytes looked for a word at a time, in place: lines and their parts are a
+// few bytes long, where a call for each costs more than the looking.
+namespace WordBytes {
+// A word of bytes, the first in the lowest bits.
+template<typename TWord> TWord Load(const char* at)
+{
+    TWord word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = sizeof word == 8 ? static_cast<TWord>(__builtin_bswap64(word))
+                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
+    }
+    return word;
+}
+
+// The bytes of a word that are `byte`, each as its highest bit, where the
+// lowest bit set is the first such byte: the bytes that are `byte` are 0
+// after the exclusive or, and only a 0 byte's bit comes out below the lowest
+// 0 (a borrow from it may set the bit of a byte above).
+template<typename TWord> constexpr TWord Matches(TWord word, char byte)
+{
+    constexpr auto Ones = static_cast<TWord>(0x0101010101010101ULL);
+    constexpr auto Highs = static_cast<TWord>(0x8080808080808080ULL);
+    const auto x = static_cast<TWord>(word ^ static_cast<TWord>(Ones * static_cast<unsigned char>(byte)));
+    return static_cast<TWord>(static_cast<TWord>(x - Ones) & static_cast<TWord>(~x) & Highs);
+}
+} // namespace WordBytes
+
 // A source that failed to give its bytes, where a failure must not pass for
 // the end of the data (TLineReader::SetFailuresThrow).
 class TConfigReadError : public std::runtime_error {
@@ -96,20 +124,9 @@ private:
     // looking at their first words in place; memchr goes on past them.
     static const char* FindCR(const char* begin, const char* end)
     {
-        constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t Highs = 0x8080808080808080ULL;
         const char* at = begin;
         for (int words = 0; words < 2 && end - at >= 8; ++words, at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            if constexpr (std::endian::native == std::endian::big)
-                word = __builtin_bswap64(word);
-            // A byte that was CR is 0 here; the lowest such byte is the
-            // lowest whose bit comes out, and none that is not 0 comes out
-            // below it.
-            const std::uint64_t x = word ^ (Ones * '\r');
-            const std::uint64_t found = (x - Ones) & ~x & Highs;
-            if (found != 0)
+            if (const std::uint64_t found = WordBytes::Matches(WordBytes::Load<std::uint64_t>(at), '\r'))
                 return at + std::countr_zero(found) / 8;
         }
         if (end - at >= 8)
