@@ -465,36 +465,59 @@ private:
 
 } // namespace
 
-void AppendEscaped(std::string& out, std::string_view bytes)
+namespace {
+// The most bytes that a byte takes escaped: \xHH.
+constexpr std::size_t MostEscaped = 4;
+
+// Writes bytes as AppendEscaped says, at `at`, which has room for the most
+// they can take; returns where they end.
+char* PutEscaped(char* at, std::string_view bytes)
 {
     constexpr char Hex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        // Runs of printable ASCII, most of an entry, go as they are.
-        std::size_t run = i;
-        while (run < bytes.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '\\')
-            ++run;
-        if (run > i) {
-            out.append(bytes.data() + i, run - i);
-            i = run - 1;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Printable ASCII, most of an entry, goes as it is.
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            *at++ = c;
             continue;
         }
-        const char c = bytes[i];
-        const auto byte = static_cast<unsigned char>(c);
         const char16_t character = Windows1252::Character(byte);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\n') {
-            out += "\\n";
+        if (c == '\\' || c == '\t' || c == '\n') {
+            *at++ = '\\';
+            *at++ = c == '\\' ? '\\' : c == '\t' ? 't' : 'n';
         } else if (byte < 0x20 || byte == 0x7F || character == 0) {
-            out += "\\x";
-            out += Hex[byte >> 4];
-            out += Hex[byte & 0xF];
+            *at++ = '\\';
+            *at++ = 'x';
+            *at++ = Hex[byte >> 4];
+            *at++ = Hex[byte & 0xF];
         } else {
-            Windows1252::AppendUtf8(out, character);
+            at = Windows1252::PutUtf8(at, character);
         }
     }
+    return at;
+}
+
+// Appends what `put` writes at the place it is given, at most `most`
+// bytes: a row's line is written whole and appended at once, through the
+// stack when it is short, as nearly all are, where a field at a time cost
+// more than the escaping.
+template<typename TPut> void AppendPut(std::string& out, std::size_t most, TPut&& put)
+{
+    constexpr std::size_t Short = 512;
+    if (most <= Short) {
+        char line[Short];
+        out.append(line, static_cast<std::size_t>(put(line) - line));
+        return;
+    }
+    const std::size_t size = out.size();
+    out.resize(size + most);
+    out.resize(static_cast<std::size_t>(put(out.data() + size) - out.data()));
+}
+} // namespace
+
+void AppendEscaped(std::string& out, std::string_view bytes)
+{
+    AppendPut(out, bytes.size() * MostEscaped, [&](char* at) { return PutEscaped(at, bytes); });
 }
 
 void AppendEscapedName(std::string& out, std::string_view utf8)
@@ -1206,29 +1229,42 @@ void AppendDifferenceLine(std::string& out, const TConfigRow& row)
 {
     const TConfigCell& before = row.Cells[0];
     const TConfigCell& after = row.Cells[1];
-    out += !before.Present() ? '+' : !after.Present() ? '-' : '~';
-    out += '\t';
-    AppendEscaped(out, row.Address);
-    for (const TConfigCell* cell : {&before, &after}) {
-        if (cell->Present()) {
-            out += '\t';
-            AppendEscaped(out, cell->Data);
+    const std::size_t most = (row.Address.size() + before.Data.size() + after.Data.size()) * MostEscaped + 5;
+    AppendPut(out, most, [&](char* at) {
+        *at++ = !before.Present() ? '+' : !after.Present() ? '-' : '~';
+        *at++ = '\t';
+        at = PutEscaped(at, row.Address);
+        for (const TConfigCell* cell : {&before, &after}) {
+            if (cell->Present()) {
+                *at++ = '\t';
+                at = PutEscaped(at, cell->Data);
+            }
         }
-    }
-    out += '\n';
+        *at++ = '\n';
+        return at;
+    });
 }
 
 void AppendTableLine(std::string& out, const TConfigRow& row)
 {
-    AppendEscaped(out, row.Address);
-    for (const TConfigCell& cell : row.Cells) {
-        out += '\t';
-        if (cell.Present())
-            AppendEscaped(out, cell.Data);
-        else
-            out += "\\N";
-    }
-    out += '\n';
+    // A tab and \N at most for each cell that has no data.
+    std::size_t most = row.Address.size() * MostEscaped + 1;
+    for (const TConfigCell& cell : row.Cells)
+        most += 3 + cell.Data.size() * MostEscaped;
+    AppendPut(out, most, [&](char* at) {
+        at = PutEscaped(at, row.Address);
+        for (const TConfigCell& cell : row.Cells) {
+            *at++ = '\t';
+            if (cell.Present()) {
+                at = PutEscaped(at, cell.Data);
+            } else {
+                *at++ = '\\';
+                *at++ = 'N';
+            }
+        }
+        *at++ = '\n';
+        return at;
+    });
 }
 
 std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileName, std::string& reason)

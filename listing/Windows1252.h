@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 // Windows-1252, the code page the files are written in: what each byte is
@@ -18,18 +19,27 @@ constexpr char16_t Character(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? High[byte - 0x80] : char16_t {byte};
 }
 
+// Writes a character of the Basic Multilingual Plane as UTF-8, at most
+// three bytes; returns where they end.
+inline char* PutUtf8(char* at, char16_t character)
+{
+    if (character < 0x80) {
+        *at++ = static_cast<char>(character);
+    } else if (character < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (character >> 6));
+        *at++ = static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xE0 | (character >> 12));
+        *at++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return at;
+}
+
 // Appends a character of the Basic Multilingual Plane as UTF-8.
 inline void AppendUtf8(std::string& out, char16_t character)
 {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
+    char bytes[3];
+    out.append(bytes, static_cast<std::size_t>(PutUtf8(bytes, character) - bytes));
 }
 } // namespace Windows1252

@@ -95,6 +95,19 @@ TPair DataOfEveryLength()
     return pair;
 }
 
+// A line far longer than most, of bytes that take more room escaped.
+TPair LongDataEscaped()
+{
+    std::string data;
+    std::string escaped;
+    for (int i = 0; i < 300; ++i) {
+        data += "a\t\xE9\x81\\";
+        escaped += "a\\t\xC3\xA9\\x81\\\\";
+    }
+    return {"LongDataEscaped", "1 " + data + "\r\n", "1 x" + data + "\r\n",
+        "~\t1\t" + escaped + "\tx" + escaped + "\n"};
+}
+
 INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
     testing::Values(TPair {"Same", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", ""},
         TPair {"ItselfWithEveryKindOfLine",
@@ -127,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
         TPair {"ShorterAddressFirst", "12 a\r\n1 a\r\n120 a\r\n", "", "-\t1\ta\n-\t12\ta\n-\t120\ta\n"},
         TPair {"BytesReadInATerminal", "1 a\tb\\c\x01\x7F\r\n", "1 \x80\x81\x8D\x8F\x90\x9D\xE9\xFF\0\r\n"s,
             "~\t1\ta\\tb\\\\c\\x01\\x7F\t\xE2\x82\xAC\\x81\\x8D\\x8F\\x90\\x9D\xC3\xA9\xC3\xBF\\x00\n"},
-        DataOfEveryLength()),
+        DataOfEveryLength(), LongDataEscaped()),
     [](const testing::TestParamInfo<TPair>& info) { return std::string(info.param.Name); });
 
 TEST(ConfigDiff, LinesOfTheDifferences)
