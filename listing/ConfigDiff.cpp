@@ -960,36 +960,43 @@ int CompareBytes(std::string_view a, std::string_view b)
 } // namespace
 
 namespace {
-// Rows put in address order a part at a time: split by a byte of their
-// addresses' keys, from the first, into parts that keep the order the rows
-// came in (an address's, that of its occurrences), until a part is small
-// enough to be sorted in one piece with its keys beside it. Splitting reads
-// each record once a byte, in the order the records were written, and
-// never holds two copies of the rows: each moves from the front of one
-// deque to the back of another, which frees what it leaves.
-class TAddressOrder {
+// Rows put in order a part at a time: split by a byte of their keys, from
+// the first, into parts that keep the order the rows came in (an address's,
+// that of its occurrences), until a part is small enough to be sorted in one
+// piece with its keys beside it. Splitting reads each record once a byte, in
+// the order the records were written, and never holds two copies of the
+// rows: each moves from the front of one deque to the back of another,
+// which frees what it leaves. The keys are the addresses' (AddressKey), or
+// with lines, the rows' own, which no two rows share.
+class TRowOrder {
 public:
     using TStored = TConfigRows::TStored;
+    enum class TBy { Address, Line };
 
-    TAddressOrder(const TConfigRows& rows, std::size_t whole, std::deque<TStored>& out)
-        : rows_(rows), whole_(std::max<std::size_t>(whole, 1)), out_(out)
+    TRowOrder(const TConfigRows& rows, TBy by, std::size_t whole, std::deque<TStored>& out)
+        : rows_(rows), by_(by), whole_(std::max<std::size_t>(whole, 1)), out_(out)
     {
     }
 
-    // Puts the rows of `part`, whose keys agree on the bytes before `byte`,
-    // at the end of the output, in order.
-    void Order(std::deque<TStored>& part, int byte)
+    // Puts the rows of `part`, whose keys agree on the bytes before `byte`
+    // and differ only in the bits of `differing`, at the end of the output,
+    // in order.
+    void Order(std::deque<TStored>& part, int byte, std::uint64_t differing)
     {
+        // Bytes in which the part's keys all agree need no pass: a line's
+        // key has its first five bytes 0.
+        while (byte < 8 && ((differing >> (56 - 8 * byte)) & 0xFF) == 0)
+            ++byte;
         if (part.size() <= whole_)
             Sort(part);
-        else if (byte == sizeof(std::uint64_t))
+        else if (byte == 8)
             SortSameKey(part);
         else
             Split(part, byte);
     }
 
 private:
-    // A row with its address's key beside it.
+    // A row with its key beside it.
     struct TKeyed {
         std::uint64_t Key;
         TStored Stored;
@@ -997,20 +1004,31 @@ private:
     // Records are read ahead of their rows: the parts' are spread out.
     static constexpr std::size_t Ahead = 16;
 
-    std::uint64_t KeyOf(const TStored& stored) const { return AddressKey(rows_.AddressOf(stored)); }
+    std::uint64_t KeyOf(const TStored& stored) const
+    {
+        return by_ == TBy::Line ? TConfigRows::KeyOf(stored) : AddressKey(rows_.AddressOf(stored));
+    }
 
     void Split(std::deque<TStored>& part, int byte)
     {
         const int shift = 56 - 8 * byte;
         std::vector<std::deque<TStored>> parts(256);
+        // Each part's first key, and the bits in which its others differ.
+        std::array<std::uint64_t, 256> first {};
+        std::array<std::uint64_t, 256> differing {};
         for (; !part.empty(); part.pop_front()) {
             if (part.size() > Ahead)
                 __builtin_prefetch(part[Ahead].Record);
-            parts[(KeyOf(part.front()) >> shift) & 0xFF].push_back(part.front());
+            const std::uint64_t key = KeyOf(part.front());
+            const auto to = static_cast<std::size_t>((key >> shift) & 0xFF);
+            if (parts[to].empty())
+                first[to] = key;
+            differing[to] |= key ^ first[to];
+            parts[to].push_back(part.front());
         }
-        for (std::deque<TStored>& next : parts) {
-            if (!next.empty())
-                Order(next, byte + 1);
+        for (std::size_t to = 0; to < parts.size(); ++to) {
+            if (!parts[to].empty())
+                Order(parts[to], byte + 1, differing[to]);
         }
     }
 
@@ -1071,9 +1089,13 @@ private:
             out_.push_back(part.front());
     }
 
-    // Rows of one key are of one address, in the order of its occurrences,
-    // unless the address is long; with lines, their keys say the order.
-    bool NeedsTies(std::uint64_t key) const { return (key & 0xFF) == 7 || rows_.Lines(); }
+    // Rows of one address's key are of one address, in the order of its
+    // occurrences, unless the address is long; with lines, their own keys
+    // say the order. No two rows have the same line key.
+    bool NeedsTies(std::uint64_t key) const
+    {
+        return by_ == TBy::Address && ((key & 0xFF) == 7 || rows_.Lines());
+    }
 
     // Of two rows of one key: by the rest of a long address, then by line.
     bool Before(const TStored& a, const TStored& b) const
@@ -1085,6 +1107,7 @@ private:
     }
 
     const TConfigRows& rows_;
+    const TBy by_;
     const std::size_t whole_;
     std::deque<TStored>& out_;
     std::vector<TKeyed> keyed_; // the part being sorted
@@ -1097,51 +1120,24 @@ void OrderByAddress(TConfigRows& rows, std::size_t whole)
     std::deque<TConfigRows::TStored> all;
     all.swap(rows.Stored());
     if (!all.empty())
-        TAddressOrder(rows, whole, rows.Stored()).Order(all, 0);
+        TRowOrder(rows, TRowOrder::TBy::Address, whole, rows.Stored()).Order(all, 0, ~std::uint64_t {0});
 }
 
-std::size_t OrderByLastFile(TConfigRows& rows)
+std::size_t OrderByLastFile(TConfigRows& rows, std::size_t whole)
 {
-    // They mostly come by their line already, as the walk meets them: those
-    // stay as they are, and only the others are sorted, then merged in.
-    // Each moves from the front of one deque to the back of another, which
-    // frees what it leaves: never two copies of them all. Their keys are
-    // read once, into the deques, where the sort finds them.
-    using TStored = TConfigRows::TStored;
-    struct TKeyed {
-        std::uint64_t Key;
-        TStored Stored;
-    };
-    const auto byKey = [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; };
-    std::deque<TStored>& all = rows.Stored();
-    std::deque<TKeyed> inOrder;
-    std::deque<TKeyed> late;
-    // Those not in the last file, by the first file that has them, then
-    // their line there.
-    std::deque<TKeyed> elsewhere;
-    for (std::uint64_t last = 0; !all.empty(); all.pop_front()) {
-        const TKeyed row {TConfigRows::KeyOf(all.front()), all.front()};
-        if ((row.Key & TConfigRows::Elsewhere) != 0) {
-            elsewhere.push_back(row);
-        } else if (row.Key > last) {
-            last = row.Key;
-            inOrder.push_back(row);
-        } else {
-            late.push_back(row);
-        }
-    }
-    std::sort(late.begin(), late.end(), byKey);
-    std::sort(elsewhere.begin(), elsewhere.end(), byKey);
-    while (!inOrder.empty() || !late.empty()) {
-        std::deque<TKeyed>& next =
-            late.empty() || (!inOrder.empty() && inOrder.front().Key < late.front().Key) ? inOrder : late;
-        all.push_back(next.front().Stored);
-        next.pop_front();
-    }
-    const std::size_t placed = all.size();
-    for (; !elsewhere.empty(); elsewhere.pop_front())
-        all.push_back(elsewhere.front().Stored);
-    return placed;
+    // By their keys: a row's line in the last file, or for one the last
+    // file lacks, Elsewhere with the first file that has it and its line
+    // there, which comes after every line.
+    std::deque<TConfigRows::TStored> all;
+    all.swap(rows.Stored());
+    if (!all.empty())
+        TRowOrder(rows, TRowOrder::TBy::Line, whole, rows.Stored()).Order(all, 0, ~std::uint64_t {0});
+    const std::deque<TConfigRows::TStored>& stored = rows.Stored();
+    return static_cast<std::size_t>(std::partition_point(stored.begin(), stored.end(),
+                                        [](const TConfigRows::TStored& row) {
+                                            return (TConfigRows::KeyOf(row) & TConfigRows::Elsewhere) == 0;
+                                        }) -
+        stored.begin());
 }
 
 TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,

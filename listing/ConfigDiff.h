@@ -162,8 +162,9 @@ void OrderByAddress(TConfigRows& rows, std::size_t whole = std::size_t {1} << 18
 
 // Puts rows in the order a reader of the last file meets them: those with a
 // place in it by their line there, then the others by their line in the
-// first file that has them. Returns how many have a place.
-std::size_t OrderByLastFile(TConfigRows& rows);
+// first file that has them. Returns how many have a place. Rows with lines
+// only; split and sorted as OrderByAddress does.
+std::size_t OrderByLastFile(TConfigRows& rows, std::size_t whole = std::size_t {1} << 18);
 
 // Bytes made readable in a terminal: backslash, TAB and LF as \\, \t and
 // \n; other bytes below 0x20, and 0x7F, as \xHH; bytes from 0x80 as the

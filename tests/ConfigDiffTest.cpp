@@ -338,6 +338,13 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
                         EXPECT_TRUE(here == 0 || here > line);
                         line = std::max(line, here);
                     }
+                    // In any order, and split however finely, they come back
+                    // to it.
+                    TConfigRows shuffled = rows;
+                    std::shuffle(shuffled.Stored().begin(), shuffled.Stored().end(), random);
+                    EXPECT_EQ(OrderByLastFile(shuffled, 1 + random() % 3), comparison.Placed());
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        EXPECT_EQ(shuffled.Stored()[i].Record, rows.Stored()[i].Record) << "row " << i;
                     OrderByAddress(rows);
                 }
                 EXPECT_EQ(ReferenceModel::Described(rows, true), expected);
