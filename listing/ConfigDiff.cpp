@@ -660,6 +660,18 @@ std::size_t GetSize(const char*& at)
     }
 }
 
+// A line's distance from another, a number that is small when it is small
+// either way: twice it, or twice it less one when the line is before.
+std::size_t Distance(std::size_t line, std::size_t from)
+{
+    return line >= from ? 2 * (line - from) : 2 * (from - line) - 1;
+}
+
+std::size_t AtDistance(std::size_t from, std::size_t distance)
+{
+    return distance % 2 == 0 ? from + distance / 2 : from - (distance + 1) / 2;
+}
+
 // The next part of a record: its size, then its bytes.
 std::string_view GetPart(const char*& at)
 {
@@ -703,13 +715,16 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
         many.empty() ? std::span<std::size_t>(few).first(cells.size()) : std::span<std::size_t>(many);
     const std::uint64_t key =
         last ? cells.back().Line : Elsewhere | std::uint64_t {first} << 48 | cells[first].Line;
+    // The other lines, as their distances from the key's: versions of one
+    // file keep an entry's lines near one another.
+    const std::size_t base = last ? cells.back().Line : cells[first].Line;
     std::size_t size = (lines_ ? SizeBytes(key) : 0) + SizeBytes(address.size()) + address.size();
     for (std::size_t file = 0; file < cells.size(); ++file) {
         const TConfigCell& cell = cells[file];
         const std::optional<std::size_t> same = cell.Present() ? SameAsEarlier(cells, file) : std::nullopt;
         said[file] = !cell.Present() ? 0 : same ? *same + 1 : cell.Data.size() + 1 + cells.size();
         size += SizeBytes(said[file]) + (said[file] > cells.size() ? cell.Data.size() : 0);
-        size += recorded(file) ? SizeBytes(cell.Line) : 0;
+        size += recorded(file) ? SizeBytes(Distance(cell.Line, base)) : 0;
     }
     char* record = kept.Take(size);
     char* at = lines_ ? PutSize(record, key) : record;
@@ -725,7 +740,7 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
             at += cell.Data.size();
         }
         if (recorded(file))
-            at = PutSize(at, cell.Line);
+            at = PutSize(at, Distance(cell.Line, base));
     }
     stored_.push_back({record});
 }
@@ -752,6 +767,7 @@ void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
     row.Cells.resize(files_);
     const bool last = (key & Elsewhere) == 0;
     const std::size_t first = last ? files_ : static_cast<std::size_t>((key & ~Elsewhere) >> 48);
+    const auto base = static_cast<std::size_t>(last ? key : key & ((std::uint64_t {1} << 48) - 1));
     for (std::size_t file = 0; file < files_; ++file) {
         TConfigCell& cell = row.Cells[file];
         const std::size_t said = GetSize(at);
@@ -767,12 +783,10 @@ void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
         }
         if (!lines_)
             cell.Line = TConfigCell::UnknownLine;
-        else if (file + 1 == files_)
-            cell.Line = LastLineOf(key);
-        else if (file == first)
-            cell.Line = static_cast<std::size_t>(key & ((std::uint64_t {1} << 48) - 1));
+        else if (file + 1 == files_ || file == first)
+            cell.Line = base;
         else
-            cell.Line = GetSize(at);
+            cell.Line = AtDistance(base, GetSize(at));
     }
 }
 

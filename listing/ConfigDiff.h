@@ -67,9 +67,11 @@ public:
 
     struct TStored {
         // With lines kept, the row's key; then the address; then for each
-        // file its data's size plus one (0 when absent) and its data, and,
-        // with lines kept and unless it is in the key, the entry's line;
-        // numbers seven bits a byte. The key is the row's line in the last
+        // file what says its entry (0 when absent, one more than an earlier
+        // file whose data it has, else its data's size plus one more than
+        // the number of files, then the data) and, with lines kept and
+        // unless it is in the key, the entry's line as its distance from
+        // the key's; numbers seven bits a byte. The key is the row's line in the last
         // file, or for a row that the last file lacks, Elsewhere, the first
         // file that has it (from bit 48) and its line there: of two rows of
         // an address, the earlier occurrence's key is less, since every
