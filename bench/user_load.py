@@ -25,9 +25,12 @@ bench/diff_bench.py uses too), timed from the Return until idle, beside the load
 run, and the peak memory after the load and after the comparison.
 
 With --references N, the comparison is with N such copies at once (each
-edited with a seed of its own), chosen together in the dialog.
+edited with a seed of its own), chosen together in the dialog; with
+--references 1,3 each build compares with one and with three in every
+round, and the three's time over the one's, by the same build in the same
+round, is given too.
 
-    bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] [--references N]
+    bench/user_load.py [--rounds N] [--only plain|close|reader|compare] [--lines N,...] [--references N,...]
                        NAME=PROGRAM...
 
 Medians of the rounds, then each program's ratio to the first one. Run by
@@ -245,17 +248,22 @@ def one_compare(program, path, references):
             process.wait()
 
 
-def compare_session(programs, files, rounds, count=1):
-    print(f"\nComparison with {count} reference(s) after a load, no assistive tool: medians of {rounds} runs")
-    print("| file | build | load | comparison | comparison / load | peak after load | after comparison | ratio |")
-    print("|---|---|---|---|---|---|---|---|")
+def compare_session(programs, files, rounds, counts=(1,)):
+    """Each build compared with each count of references in turn, in every round."""
+    print(f"\nComparison with {', '.join(map(str, counts))} reference(s) after a load, no assistive tool: "
+          f"medians of {rounds} runs")
+    print("| file | references | build | load | comparison | comparison / load | peak after load | "
+          "after comparison | ratio |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for label, path in files:
-        references = [path + (f".reference{k}" if k else ".reference") for k in range(count)]
-        for k, reference in enumerate(references):
+        all_references = [path + (f".reference{k}" if k else ".reference") for k in range(max(counts))]
+        for k, reference in enumerate(all_references):
             edited_copy(path, reference, seed=2026 + k)
         results = {}
         for round_number in range(rounds):
-            for name, program in programs if round_number % 2 == 0 else programs[::-1]:
+            turn = [(name, program, count) for name, program in programs for count in counts]
+            for name, program, count in turn if round_number % 2 == 0 else turn[::-1]:
+                references = all_references[:count]
                 for _ in range(3):
                     measured = one_compare(program, path, references)
                     if measured is not None:
@@ -263,17 +271,26 @@ def compare_session(programs, files, rounds, count=1):
                     print(f"  {name}: a dialog did not take the name; again", file=sys.stderr, flush=True)
                 else:
                     raise RuntimeError("a dialog never took the name")
-                results.setdefault(name, []).append(measured)
-                print(f"  compare, round {round_number + 1}, {label}, {name}: load {measured[0]:.3f} s "
-                      f"{measured[1]:.1f} MB, comparison {measured[2]:.3f} s {measured[3]:.1f} MB",
-                      file=sys.stderr, flush=True)
-        for name, _ in programs:
-            load, load_mb, compare, compare_mb = (statistics.median(run[i] for run in results[name]) for i in range(4))
-            # A small file's load and comparison can both end within one look.
-            ratio = statistics.median(run[2] / max(run[0], POLL) for run in results[name])
-            memory = statistics.median(run[3] / run[1] for run in results[name])
-            print(f"| {label} | {name} | {load:.3f} s | {compare:.3f} s | {ratio:.3f} | {load_mb:.1f} MB | "
-                  f"{compare_mb:.1f} MB | {memory:.3f} |")
+                results.setdefault((name, count), []).append(measured)
+                print(f"  compare, round {round_number + 1}, {label}, {count} reference(s), {name}: "
+                      f"load {measured[0]:.3f} s {measured[1]:.1f} MB, "
+                      f"comparison {measured[2]:.3f} s {measured[3]:.1f} MB", file=sys.stderr, flush=True)
+        for count in counts:
+            for name, _ in programs:
+                runs = results[(name, count)]
+                load, load_mb, compare, compare_mb = (statistics.median(run[i] for run in runs) for i in range(4))
+                # A small file's load and comparison can both end within one look.
+                ratio = statistics.median(run[2] / max(run[0], POLL) for run in runs)
+                memory = statistics.median(run[3] / run[1] for run in runs)
+                print(f"| {label} | {count} | {name} | {load:.3f} s | {compare:.3f} s | {ratio:.3f} | "
+                      f"{load_mb:.1f} MB | {compare_mb:.1f} MB | {memory:.3f} |")
+        # Several counts: each one's comparison over the first count's, by
+        # the same build in the same round.
+        for count in counts[1:]:
+            for name, _ in programs:
+                over = statistics.median(many[2] / first[2] for first, many in
+                                         zip(results[(name, counts[0])], results[(name, count)]))
+                print(f"  {label}, {name}: {count} references over {counts[0]}, median of the rounds: {over:.2f}")
     sys.stdout.flush()
 
 
@@ -438,7 +455,8 @@ def main():
     parser.add_argument("--only", choices=("plain", "close", "reader", "compare"))
     parser.add_argument("--lines", type=lambda text: [int(n) for n in text.split(",")], default=[1_000_000, 0],
                         help="lines of each file; 0 for the 100 MB file (default 1000000,0)")
-    parser.add_argument("--references", type=int, default=1)
+    parser.add_argument("--references", type=lambda text: [int(n) for n in text.split(",")], default=[1],
+                        help="how many references at once; several, each in turn (default 1)")
     parser.add_argument("--reader-session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--scratch", help=argparse.SUPPRESS)
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
