@@ -16,10 +16,6 @@
 #include <utility>
 
 namespace {
-// Orders addresses by their first bytes: the first seven, big end first,
-// then the length up to seven, so that a shorter address that starts a
-// longer one comes first. Two addresses with the same key are the same
-// unless both are at least seven bytes long.
 // A word's bytes as a number, the first byte the highest.
 template<typename TWord> std::uint64_t BigEnd(const char* at)
 {
@@ -31,9 +27,12 @@ template<typename TWord> std::uint64_t BigEnd(const char* at)
     return word;
 }
 
-// Asked for several times at each step of a comparison: from two loads of
-// the address, the second ending at its end (and overlapping the first),
-// not a byte at a time.
+// Orders addresses by their first bytes: the first seven, big end first,
+// then the length up to seven, so that a shorter address that starts a
+// longer one comes first. Two addresses with the same key are the same
+// unless both are at least seven bytes long. Asked for several times at
+// each step of a comparison: from two loads of the address, the second
+// ending at its end (and overlapping the first), not a byte at a time.
 [[gnu::always_inline]] inline std::uint64_t AddressKey(std::string_view address)
 {
     const std::size_t size = std::min<std::size_t>(address.size(), 7);
