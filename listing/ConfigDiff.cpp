@@ -857,8 +857,10 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;
     // Inlined: called for each file at each step, where the calls cost a
-    // tenth of the instructions of a walk of four files.
-    const auto next = [&] [[gnu::always_inline]] (std::size_t file) {
+    // tenth of the instructions of a walk of four files. A GNU attribute:
+    // the standard's place for one on a lambda came with C++23.
+    const auto next = [&](std::size_t file) __attribute__((always_inline))
+    {
         if constexpr (!Ahead) {
             if (files[file]->NextEntry(one[file])) {
                 current[file] = &one[file];
