@@ -110,6 +110,7 @@ private:
     TWindowFixture kit_;
     QString reference_;
     QString shown_;
+    QStringList variants_;
 
     // Loads the shown file and compares it with the reference through
     // Ctrl+D and the file dialog, as a user does.
@@ -147,6 +148,16 @@ private:
     }
 
     TCompareWindow* Window() const { return kit_.Form->CompareWindow(); }
+
+    // The load is over and the comparison under way once its progress shows.
+    bool Comparing() const
+    {
+        for (const QProgressDialog* progress : kit_.Form->findChildren<QProgressDialog*>()) {
+            if (progress->isVisible() && progress->labelText().startsWith(QStringLiteral("Comparaison")))
+                return true;
+        }
+        return false;
+    }
 
     // Presses a key in the box that has the focus, and waits for what it asked.
     [[nodiscard]] bool Press(TMemo* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -440,21 +451,52 @@ private slots:
         form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
         const TMessageBoxes boxes;
         QTest::keyClick(form.Memo1, Qt::Key_F5);
-        // The load is over and the comparison under way once its progress shows.
-        const auto comparing = [&form] {
-            for (const QProgressDialog* progress : form.findChildren<QProgressDialog*>()) {
-                if (progress->isVisible() && progress->labelText().startsWith(QStringLiteral("Comparaison")))
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(comparing(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Comparing(), 20000);
         QVERIFY(Window() != nullptr);
         Window()->close();
         QVERIFY(WaitUntilIdle(form, 60000));
         QVERIFY(Window() == nullptr);
         QCOMPARE(boxes.Shown(), 0);
         QCOMPARE(MarkedIn(form.Memo2), TMarks {});
+    }
+
+    // A comparison stopped while it is made again says so, and no longer
+    // counts differences that were not looked for.
+    void StoppedComparisonSaysSo_data()
+    {
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one reference") << false << QStringLiteral("Comparaison avec « reference.cfg » : arrêtée");
+        QTest::newRow("two references") << true << QStringLiteral("Comparaison avec 2 fichiers : arrêtée");
+    }
+
+    void StoppedComparisonSaysSo()
+    {
+        QFETCH(bool, several);
+        QFETCH(QString, title);
+        QVERIFY(several ? LoadAndCompareWithVariants() : LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        QVERIFY(!TableRows(*Window()).isEmpty());
+        const TOpenCompared open = form.OpenCompared;
+        form.OpenCompared = EndlessAt(several ? variants_.last() : reference_);
+        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
+        const TMessageBoxes boxes;
+        QTest::keyClick(form.Memo3, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(Comparing(), 20000);
+        QVERIFY(Activate(form));
+        QTest::keyClick(form.Memo3, Qt::Key_Escape);
+        QVERIFY(WaitUntilIdle(form, 60000));
+        QCOMPARE(boxes.Shown(), 0);
+        QVERIFY(Window() != nullptr);
+        QCOMPARE(Window()->windowTitle(), title);
+        QCOMPARE(Window()->Foot->text(), QStringLiteral("Comparaison arrêtée : F5 la refait."));
+        QVERIFY(TableRows(*Window()).isEmpty());
+        QCOMPARE(MarkedIn(form.Memo2), TMarks {});
+        // Made again from where it stopped, it counts again.
+        form.OpenCompared = open;
+        QVERIFY(Press(form.Memo3, Qt::Key_F5));
+        QVERIFY(Window()->windowTitle().endsWith(QStringLiteral(" différences")));
+        QVERIFY(!TableRows(*Window()).isEmpty());
     }
 
     // A window whose printer is a PDF file of this name, in the folder.
@@ -481,10 +523,10 @@ private slots:
     [[nodiscard]] bool LoadAndCompareWithVariants()
     {
         shown_ = kit_.Write("shown.cfg", Shown);
-        const QStringList references {kit_.Write("10MHz.cfg", TenMHz), kit_.Write("12MHz.cfg", TwelveMHz)};
+        variants_ = {kit_.Write("10MHz.cfg", TenMHz), kit_.Write("12MHz.cfg", TwelveMHz)};
         if (!Load(*kit_.Form, shown_))
             return false;
-        const auto answer = WhenFileDialogChooses(references);
+        const auto answer = WhenFileDialogChooses(variants_);
         QTest::keyClick(kit_.Form.get(), Qt::Key_D, Qt::ControlModifier);
         return WaitUntilIdle(*kit_.Form) && answer->Shown() == 1 && Window() != nullptr &&
             QTest::qWaitForWindowExposed(Window()) && Active(*kit_.Form);

@@ -315,10 +315,12 @@ TCompareWindow::TCompareWindow(QWidget* owner)
 
 void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references)
 {
+    // No comparison is a stopped one, which must not read as files that agree.
     const std::size_t count = comparison ? comparison->Rows().size() : 0;
-    const QString counted = count == 0 ? QStringLiteral("aucune différence")
-        : count == 1                   ? QStringLiteral("1 différence")
-                                       : QStringLiteral("%1 différences").arg(count);
+    const QString counted = !comparison ? QStringLiteral("arrêtée")
+        : count == 0                    ? QStringLiteral("aucune différence")
+        : count == 1                    ? QStringLiteral("1 différence")
+                                        : QStringLiteral("%1 différences").arg(count);
     setWindowTitle(references.size() > 1
             ? QStringLiteral("Comparaison avec %1 fichiers : %2").arg(references.size()).arg(counted)
             : QStringLiteral("Comparaison avec « %1 » : %2")
