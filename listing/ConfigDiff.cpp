@@ -1,5 +1,7 @@
 #include "ConfigDiff.h"
 
+#include "EntryBatches.h"
+
 #include "FileSource.h"
 #include "Windows1252.h"
 
@@ -848,12 +850,15 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     // costs (measured on the 100 MB file and edited copies of it).
     constexpr bool Ahead = Fixed != 2;
     struct TAhead {
-        std::array<TConfigEntry, TConfigEntryReader::Batch> Entries;
+        std::span<const TConfigEntry> Entries;
         std::size_t At = 0;
-        std::size_t Count = 0;
     };
     constexpr std::size_t Lead = 48;
     PerFile<Fixed, TAhead> ahead(Ahead ? count : 0);
+    std::vector<std::unique_ptr<TEntryBatches>> batches;
+    const bool apart = TEntryBatches::Apart(count);
+    for (std::size_t file = 0; Ahead && file < count; ++file)
+        batches.push_back(std::make_unique<TEntryBatches>(*files[file], apart));
     PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;
     // Inlined: called for each file at each step, where the calls cost a
@@ -872,20 +877,20 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         }
         TAhead& batch = ahead[file];
         const bool led = file + 1 == count;
-        if (batch.At == batch.Count) {
+        if (batch.At == batch.Entries.size()) {
             batch.At = 0;
-            batch.Count = files[file]->NextEntries(batch.Entries);
-            if (batch.Count == 0) {
+            batch.Entries = batches[file]->Next();
+            if (batch.Entries.empty()) {
                 live[file] = 0;
                 --going;
                 return;
             }
-            for (std::size_t i = 0; led && i < std::min(Lead, batch.Count); ++i)
+            for (std::size_t i = 0; led && i < std::min(Lead, batch.Entries.size()); ++i)
                 waiting.Prefetch(batch.Entries[i].Address);
         }
-        if (led && batch.At + Lead < batch.Count)
+        if (led && batch.At + Lead < batch.Entries.size())
             waiting.Prefetch(batch.Entries[batch.At + Lead].Address);
-        if (led && batch.At + Lead / 2 < batch.Count)
+        if (led && batch.At + Lead / 2 < batch.Entries.size())
             waiting.PrefetchWaiting(batch.Entries[batch.At + Lead / 2].Address);
         current[file] = &batch.Entries[batch.At++];
     };

@@ -578,6 +578,28 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
             EXPECT_EQ(&error.Source(), &failing);
         }
     }
+    // Among several files, each read ahead of the walk: the one that fails,
+    // early or late in it, whichever it is.
+    const std::string many = Numbered(100000);
+    for (const std::size_t files : {3, 5}) {
+        for (const int read : {1, 3, 200}) {
+            for (std::size_t fails = 0; fails < files; ++fails) {
+                std::vector<std::unique_ptr<TMemorySource>> sources;
+                std::vector<TByteSource*> all;
+                for (std::size_t file = 0; file < files; ++file) {
+                    sources.push_back(std::make_unique<TMemorySource>(
+                        many, 4096, file == fails ? read : TMemorySource::NeverFails));
+                    all.push_back(sources.back().get());
+                }
+                try {
+                    const TConfigComparison comparison(all, {}, 4096);
+                    ADD_FAILURE() << "no failure of file " << fails << " of " << files << " at read " << read;
+                } catch (const TConfigReadError& error) {
+                    EXPECT_EQ(&error.Source(), all[fails]) << fails << " of " << files << " at read " << read;
+                }
+            }
+        }
+    }
 }
 
 TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
@@ -594,6 +616,16 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
     TMemorySource newSource(newText);
     const TConfigComparison whole(oldSource, newSource, [] { return true; });
     EXPECT_EQ(whole.Rows().size(), 300000U);
+    // Several files, read ahead of the walk, stop as soon.
+    asked = 0;
+    std::vector<TMemorySource> sources {
+        TMemorySource(oldText), TMemorySource(newText), TMemorySource(oldText), TMemorySource(newText)};
+    std::vector<TByteSource*> all;
+    for (TMemorySource& source : sources)
+        all.push_back(&source);
+    const TConfigComparison stoppedMany(all, [&asked] { return ++asked < 2; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(stoppedMany.Rows().size(), 300000U);
 }
 
 // The window's order: the new file's differences by their line there, then
