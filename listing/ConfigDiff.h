@@ -160,13 +160,13 @@ private:
 // its occurrences, as a comparison makes them. They are split by their
 // addresses' bytes, a byte at a time, until a part has at most `whole` rows,
 // which are then sorted together; tests make it small.
-void OrderByAddress(TConfigRows& rows, std::size_t whole = std::size_t {1} << 19);
+void OrderByAddress(TConfigRows& rows, std::size_t whole = std::size_t {1} << 18);
 
 // Puts rows in the order a reader of the last file meets them: those with a
 // place in it by their line there, then the others by their line in the
 // first file that has them. Returns how many have a place. Rows with lines
 // only; split and sorted as OrderByAddress does.
-std::size_t OrderByLastFile(TConfigRows& rows, std::size_t whole = std::size_t {1} << 19);
+std::size_t OrderByLastFile(TConfigRows& rows, std::size_t whole = std::size_t {1} << 18);
 
 // Bytes made readable in a terminal: backslash, TAB and LF as \\, \t and
 // \n; other bytes below 0x20, and 0x7F, as \xHH; bytes from 0x80 as the

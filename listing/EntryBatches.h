@@ -41,7 +41,7 @@ private:
         std::vector<char> Bytes;
     };
     // How many batches the reading may be ahead of the walk.
-    static constexpr std::size_t Ring = 64;
+    static constexpr std::size_t Ring = 32;
 
     void Read();
     void Fill(TBatch& batch);
