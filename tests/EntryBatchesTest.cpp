@@ -102,7 +102,8 @@ TEST_P(EntryBatchesReading, GivesTheEntriesReadInPlace)
 INSTANTIATE_TEST_SUITE_P(BlocksAndReads, EntryBatchesReading,
     testing::Values(std::make_tuple(std::size_t {64}, std::size_t {7}),
         std::make_tuple(std::size_t {256}, std::size_t {1000}),
-        std::make_tuple(std::size_t {4096}, std::size_t {4096}), std::make_tuple(std::size_t {1} << 16, ~std::size_t {0})));
+        std::make_tuple(std::size_t {4096}, std::size_t {4096}),
+        std::make_tuple(std::size_t {1} << 16, ~std::size_t {0})));
 
 // A read that fails is thrown where the walk reaches it, after every entry
 // read before it, and not taken for the end of the file.

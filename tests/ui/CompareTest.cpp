@@ -466,7 +466,8 @@ private slots:
     {
         QTest::addColumn<bool>("several");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one reference") << false << QStringLiteral("Comparaison avec « reference.cfg » : arrêtée");
+        QTest::newRow("one reference")
+            << false << QStringLiteral("Comparaison avec « reference.cfg » : arrêtée");
         QTest::newRow("two references") << true << QStringLiteral("Comparaison avec 2 fichiers : arrêtée");
     }
 
