@@ -18,33 +18,38 @@
 #include <utility>
 
 namespace {
-// A word's bytes as a number, the first byte the highest.
-template<typename TWord> std::uint64_t BigEnd(const char* at)
+// A word of each, loaded without a call, compared.
+template<typename TWord> bool SameWord(const char* p, const char* q)
 {
-    TWord word;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::little)
-        word = sizeof word == 2 ? static_cast<TWord>(__builtin_bswap16(static_cast<std::uint16_t>(word)))
-                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
-    return word;
+    TWord x;
+    TWord y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    return x == y;
 }
 
-// Orders addresses by their first bytes: the first seven, big end first,
-// then the length up to seven, so that a shorter address that starts a
-// longer one comes first. Two addresses with the same key are the same
-// unless both are at least seven bytes long. Asked for several times at
-// each step of a comparison: from two loads of the address, the second
-// ending at its end (and overlapping the first), not a byte at a time.
-[[gnu::always_inline]] inline std::uint64_t AddressKey(std::string_view address)
+// The bytes of two short strings, the usual address or data, compared
+// without a call: in loads of a fixed size, the last of which ends at their
+// end, over bytes already compared if need be.
+[[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b)
 {
-    const std::size_t size = std::min<std::size_t>(address.size(), 7);
-    const char* at = address.data();
-    const auto rest = static_cast<int>(64 - 8 * size); // where the last byte goes
+    if (a.size() != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    const std::size_t size = a.size();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (!SameWord<std::uint64_t>(p + at, q + at))
+                return false;
+        }
+        return SameWord<std::uint64_t>(p + size - 8, q + size - 8);
+    }
     if (size >= 4)
-        return (BigEnd<std::uint32_t>(at) << 32 | BigEnd<std::uint32_t>(at + size - 4) << rest) | size;
+        return SameWord<std::uint32_t>(p, q) && SameWord<std::uint32_t>(p + size - 4, q + size - 4);
     if (size >= 2)
-        return (BigEnd<std::uint16_t>(at) << 48 | BigEnd<std::uint16_t>(at + size - 2) << rest) | size;
-    return size == 0 ? 0 : std::uint64_t {static_cast<unsigned char>(at[0])} << 56 | 1;
+        return SameWord<std::uint16_t>(p, q) && SameWord<std::uint16_t>(p + size - 2, q + size - 2);
+    return size == 0 || *p == *q;
 }
 
 // Addresses are short: a hash from their key, and the whole address only
@@ -81,6 +86,21 @@ public:
     // How many files: known to the compiler for two, whose loops it unrolls.
     std::size_t Files() const { return Fixed != 0 ? Fixed : files_; }
 
+    // Whether the entries come with their keys: a pair's are read one at a
+    // time, without (TConfigEntryReader::NextEntry).
+    static constexpr bool Keyed = Fixed != 2;
+    [[gnu::always_inline]] static std::uint64_t KeyOf(const TConfigEntry& entry)
+    {
+        return Keyed ? entry.Key : AddressKey(entry.Address);
+    }
+    [[gnu::always_inline]] static bool SameAddress(const TConfigEntry& a, const TConfigEntry& b)
+    {
+        if constexpr (Keyed)
+            return a.Key == b.Key && (a.Address.size() < 7 || Same(a.Address, b.Address));
+        else
+            return Same(a.Address, b.Address);
+    }
+
     // Asks for the place where this address's lists would be, and for its
     // share's count, some steps before they are looked up: the table is
     // larger than a core's cache, and the addresses that wait are most of
@@ -88,21 +108,21 @@ public:
     // cache here would hold up the walk. Inlined where it is asked for: GCC
     // takes a function that only prefetches for one without effects, and
     // leaves its calls out.
-    [[gnu::always_inline]] void Prefetch(std::string_view address) const
+    [[gnu::always_inline]] void Prefetch(const TConfigEntry& entry) const
     {
-        if (!ShortMayWait(address))
+        if (!ShortMayWait(entry.Address))
             return;
-        const std::uint64_t key = AddressKey(address);
+        const std::uint64_t key = KeyOf(entry);
         __builtin_prefetch(&seen_[Share(key)]);
         __builtin_prefetch(&short_[Home(key)]);
     }
 
     // Then, once those are near, for the entries that wait there.
-    [[gnu::always_inline]] void PrefetchWaiting(std::string_view address)
+    [[gnu::always_inline]] void PrefetchWaiting(const TConfigEntry& entry)
     {
-        if (!ShortMayWait(address))
+        if (!ShortMayWait(entry.Address))
             return;
-        const std::uint64_t key = AddressKey(address);
+        const std::uint64_t key = KeyOf(entry);
         if (seen_[Share(key)] == 0)
             return;
         if (TShort* found = FindShort(key)) {
@@ -127,7 +147,7 @@ public:
     // lookup of the address either way.
     template<typename TMade> bool CatchUp(std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
-        THead* heads = Heads(entry.Address);
+        THead* heads = Heads(entry);
         if (heads == nullptr)
             return false;
         for (std::size_t other = 0; other < Files(); ++other) {
@@ -149,7 +169,7 @@ public:
     // the counts stay as they are: one lookup, and no slot is taken or freed.
     template<typename TEntries, typename TMade> bool Shift(const TEntries& entries, TMade&& made)
     {
-        THead* heads = Heads(entries[0]->Address);
+        THead* heads = Heads(*entries[0]);
         if (heads == nullptr)
             return false;
         bool waits = false;
@@ -183,8 +203,7 @@ public:
     // goes to `made` (its views last for the call) and leaves instead.
     template<typename TMade> void Add(std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
-        TLists& lists =
-            entry.Address.size() < 7 ? ShortLists(AddressKey(entry.Address)) : LongLists(entry.Address);
+        TLists& lists = entry.Address.size() < 7 ? ShortLists(KeyOf(entry)) : LongLists(entry.Address);
         Put(HeadsOf(lists), file, entry, made);
     }
 
@@ -304,7 +323,7 @@ private:
             made(entry.Address, std::span<const TConfigCell>(cells_));
             for (std::size_t other = 0; other < Files(); ++other) {
                 if (other != file)
-                    Drop(heads[other], entry.Address);
+                    Drop(heads[other], KeyOf(entry));
             }
             return;
         }
@@ -317,7 +336,7 @@ private:
         head.Last = slot;
         ++head.Count;
         ++count_;
-        std::uint8_t& seen = seen_[Share(AddressKey(entry.Address))];
+        std::uint8_t& seen = seen_[Share(KeyOf(entry))];
         seen += seen < Saturated ? 1 : 0;
     }
 
@@ -328,11 +347,12 @@ private:
 
     // The address's lists, null when none of its entries waits: most
     // lookups of such an address end at its share's count.
-    THead* Heads(std::string_view address)
+    THead* Heads(const TConfigEntry& entry)
     {
         if (count_ == 0)
             return nullptr;
-        const std::uint64_t key = AddressKey(address);
+        const std::string_view address = entry.Address;
+        const std::uint64_t key = KeyOf(entry);
         if (seen_[Share(key)] == 0)
             return nullptr;
         if (address.size() < 7) {
@@ -353,7 +373,7 @@ private:
     }
 
     // Lets a list's first entry go.
-    void Drop(THead& head, std::string_view address)
+    void Drop(THead& head, std::uint64_t key)
     {
         const std::uint32_t slot = head.First;
         head.First = slots_[slot].Next;
@@ -361,7 +381,7 @@ private:
         slots_[slot].Next = free_;
         free_ = slot;
         --count_;
-        std::uint8_t& seen = seen_[Share(AddressKey(address))];
+        std::uint8_t& seen = seen_[Share(key)];
         seen -= seen < Saturated ? 1 : 0;
     }
 
@@ -588,40 +608,6 @@ char* TKeptBytes::Take(std::size_t size)
 }
 
 namespace {
-// A word of each, loaded without a call, compared.
-template<typename TWord> bool SameWord(const char* p, const char* q)
-{
-    TWord x;
-    TWord y;
-    std::memcpy(&x, p, sizeof x);
-    std::memcpy(&y, q, sizeof y);
-    return x == y;
-}
-
-// The bytes of two short strings, the usual address or data, compared
-// without a call: in loads of a fixed size, the last of which ends at their
-// end, over bytes already compared if need be.
-[[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    const std::size_t size = a.size();
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (!SameWord<std::uint64_t>(p + at, q + at))
-                return false;
-        }
-        return SameWord<std::uint64_t>(p + size - 8, q + size - 8);
-    }
-    if (size >= 4)
-        return SameWord<std::uint32_t>(p, q) && SameWord<std::uint32_t>(p + size - 4, q + size - 4);
-    if (size >= 2)
-        return SameWord<std::uint16_t>(p, q) && SameWord<std::uint16_t>(p + size - 2, q + size - 2);
-    return size == 0 || *p == *q;
-}
-
 // Every file has the entry, with the same data.
 bool AllAgree(std::span<const TConfigCell> cells)
 {
@@ -886,12 +872,12 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
                 return;
             }
             for (std::size_t i = 0; led && i < std::min(Lead, batch.Entries.size()); ++i)
-                waiting.Prefetch(batch.Entries[i].Address);
+                waiting.Prefetch(batch.Entries[i]);
         }
         if (led && batch.At + Lead < batch.Entries.size())
-            waiting.Prefetch(batch.Entries[batch.At + Lead].Address);
+            waiting.Prefetch(batch.Entries[batch.At + Lead]);
         if (led && batch.At + Lead / 2 < batch.Entries.size())
-            waiting.PrefetchWaiting(batch.Entries[batch.At + Lead / 2].Address);
+            waiting.PrefetchWaiting(batch.Entries[batch.At + Lead / 2]);
         current[file] = &batch.Entries[batch.At++];
     };
     for (std::size_t file = 0; file < count; ++file) {
@@ -909,7 +895,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
             const std::string_view address = current[0]->Address;
             bool same = true;
             for (std::size_t file = 1; file < count && same; ++file)
-                same = Same(current[file]->Address, address);
+                same = TWaiting<Fixed>::SameAddress(*current[file], *current[0]);
             if (same) {
                 if (!waiting.Shift(current, made)) {
                     bool agree = true;
@@ -940,7 +926,8 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
             caught = true;
             moved[file] = 1;
             for (std::size_t other = 0; other < count; ++other) {
-                if (live[other] && !moved[other] && Same(current[other]->Address, current[file]->Address)) {
+                if (live[other] && !moved[other] &&
+                    TWaiting<Fixed>::SameAddress(*current[other], *current[file])) {
                     waiting.Add(other, *current[other], made);
                     moved[other] = 1;
                 }

@@ -2,6 +2,7 @@
 
 #include "LineReader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -85,11 +86,52 @@ struct TConfigLine {
     bool IsEntry() const { return !Marker && !Address.empty(); }
 };
 
+namespace EntryBytes {
+// A word's bytes as a number, the first byte the highest.
+template<typename TWord> std::uint64_t BigEnd(const char* at)
+{
+    TWord word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = sizeof word == 2 ? static_cast<TWord>(__builtin_bswap16(static_cast<std::uint16_t>(word)))
+                                : static_cast<TWord>(__builtin_bswap32(static_cast<std::uint32_t>(word)));
+    return word;
+}
+} // namespace EntryBytes
+
+// Orders addresses by their first bytes: the first seven, big end first,
+// then the length up to seven, so that a shorter address that starts a
+// longer one comes first. Two addresses with the same key are the same
+// unless both are at least seven bytes long. Made for every entry read:
+// from two loads of the address, the second ending at its end (and
+// overlapping the first), not a byte at a time.
+[[gnu::always_inline]] inline std::uint64_t AddressKey(std::string_view address)
+{
+    const std::size_t size = std::min<std::size_t>(address.size(), 7);
+    const char* at = address.data();
+    const auto rest = static_cast<int>(64 - 8 * size); // where the last byte goes
+    if (size >= 4)
+        return (EntryBytes::BigEnd<std::uint32_t>(at) << 32 |
+                   EntryBytes::BigEnd<std::uint32_t>(at + size - 4) << rest) |
+            size;
+    if (size >= 2)
+        return (EntryBytes::BigEnd<std::uint16_t>(at) << 48 |
+                   EntryBytes::BigEnd<std::uint16_t>(at + size - 2) << rest) |
+            size;
+    return size == 0 ? 0 : std::uint64_t {static_cast<unsigned char>(at[0])} << 56 | 1;
+}
+
 // An entry, an address with its data, as the comparison keeps it.
 struct TConfigEntry {
     std::string_view Address;
     std::string_view Data;
     std::size_t Line; // in the file, from 1, the end markers counted
+    // AddressKey(Address), made as NextEntries reads the entry: a
+    // comparison of several files reads each on a thread of its own, and
+    // its walk, which looks the key up several times, only has it to read.
+    // 0 from NextEntry, for a pair's walk, which needs it less often than
+    // it would make it.
+    std::uint64_t Key;
 };
 
 // Reads a file's lines as entries through a TLineReader, which says where a
@@ -109,11 +151,13 @@ public:
         line = {text, address, data, ++number_, text == EndMarker};
         return true;
     }
-    // The next line that is an entry; false at the end.
-    bool NextEntry(TConfigEntry& entry)
+    // The next line that is an entry, without its key; false at the end.
+    // Inlined: a pair's comparison reads each entry in its walk, where a
+    // call costs more than the reading.
+    [[gnu::always_inline]] bool NextEntry(TConfigEntry& entry)
     {
         while (!lines_.AtEnd()) {
-            if (Counted(lines_.NextLineView(), entry))
+            if (Counted<false>(lines_.NextLineView(), entry))
                 return true;
         }
         return false;
@@ -131,20 +175,20 @@ public:
             if (got == 0)
                 return 0;
             for (std::size_t i = 0; i < got; ++i)
-                count += Counted(views_[i], entries[count]) ? 1 : 0;
+                count += Counted<true>(views_[i], entries[count]) ? 1 : 0;
         }
         return count;
     }
 
 private:
     // Counts the line read; true, with the entry it is, when it is one.
-    bool Counted(std::string_view text, TConfigEntry& entry)
+    template<bool Keyed> [[gnu::always_inline]] bool Counted(std::string_view text, TConfigEntry& entry)
     {
         ++number_;
         const auto [address, data] = SplitEntry(text);
         if (address.empty() || text == EndMarker)
             return false;
-        entry = {address, data, number_};
+        entry = {address, data, number_, Keyed ? AddressKey(address) : 0};
         return true;
     }
 
