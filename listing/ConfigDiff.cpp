@@ -1,18 +1,21 @@
 #include "ConfigDiff.h"
 
 #include "EntryBatches.h"
-
 #include "FileSource.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -591,6 +594,15 @@ std::string_view TKeptBytes::Keep(std::string_view bytes)
     return {kept, bytes.size()};
 }
 
+void TKeptBytes::Adopt(TKeptBytes&& other)
+{
+    for (std::unique_ptr<char[]>& piece : other.pieces_)
+        pieces_.push_back(std::move(piece));
+    other.pieces_.clear();
+    other.free_ = nullptr;
+    other.left_ = 0;
+}
+
 char* TKeptBytes::Take(std::size_t size)
 {
     constexpr std::size_t Piece = std::size_t {1} << 20;
@@ -802,9 +814,12 @@ requires(Fixed != 0) struct PerFile<Fixed, T> : std::array<T, Fixed> {
 // The rows in the order they were made. The entries' views last only until
 // their reader moves on: those that wait and the rows kept are copied into
 // `kept`. `Fixed`, unless 0, is how many files there are.
+// With more than two files their entries come in batches, of this part of
+// the addresses.
 template<std::size_t Fixed>
-TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::function<bool()>& more,
-    TConfigComparison::TRows which, bool lines, TKeptBytes& kept)
+TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntryBatches* const> batches,
+    std::size_t part, const std::function<bool()>& more, TConfigComparison::TRows which, bool lines,
+    TKeptBytes& kept)
 {
     const std::size_t count = Fixed != 0 ? Fixed : files.size();
     // Asked once in so many steps of the side-by-side walk.
@@ -841,10 +856,6 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
     };
     constexpr std::size_t Lead = 48;
     PerFile<Fixed, TAhead> ahead(Ahead ? count : 0);
-    std::vector<std::unique_ptr<TEntryBatches>> batches;
-    const bool apart = TEntryBatches::Apart(count);
-    for (std::size_t file = 0; Ahead && file < count; ++file)
-        batches.push_back(std::make_unique<TEntryBatches>(*files[file], apart));
     PerFile<Fixed, TConfigEntry> one(Ahead ? 0 : count);
     std::size_t going = count;
     // Inlined: called for each file at each step, where the calls cost a
@@ -865,7 +876,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, const std::func
         const bool led = file + 1 == count;
         if (batch.At == batch.Entries.size()) {
             batch.At = 0;
-            batch.Entries = batches[file]->Next();
+            batch.Entries = batches[file]->Next(part);
             if (batch.Entries.empty()) {
                 live[file] = 0;
                 --going;
@@ -1147,8 +1158,83 @@ std::size_t OrderByLastFile(TConfigRows& rows, std::size_t whole)
         stored.begin());
 }
 
+namespace {
+// The rows of each part of the addresses, each part walked on a thread of
+// its own but the first, which is walked here; in the order of the parts,
+// their bytes then kept in `kept`. An address's rows are all of one part,
+// in the order of its occurrences. `more` is asked by one walk at a time,
+// and once it has said to stop, every walk stops.
+template<typename TFind>
+TConfigRows FindInParts(std::size_t parts, const std::function<bool()>& more,
+    std::span<TEntryBatches* const> batches, TKeptBytes& kept, TFind&& find)
+{
+    struct TWalk {
+        TKeptBytes Kept;
+        TConfigRows Rows;
+        std::exception_ptr Error;
+    };
+    std::vector<TWalk> walks(parts);
+    std::atomic<bool> stopped {false};
+    std::mutex asking;
+    const std::function<bool()> goOn = [&] {
+        if (stopped)
+            return false;
+        if (!more)
+            return true;
+        const std::lock_guard lock(asking);
+        if (stopped || !more())
+            stopped = true;
+        return !stopped;
+    };
+    // A walk that has stopped, or failed, stops the others, which may be
+    // waiting for entries.
+    const auto walk = [&](std::size_t part) {
+        try {
+            walks[part].Rows = find(part, goOn, walks[part].Kept);
+        } catch (...) {
+            walks[part].Error = std::current_exception();
+            stopped = true;
+        }
+        if (stopped) {
+            for (TEntryBatches* batch : batches)
+                batch->Stop();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            threads.emplace_back(walk, started);
+    } catch (const std::system_error&) {
+        // The parts without a thread are walked here, after the first:
+        // their entries are read on meanwhile, whenever this walk waits.
+    }
+    walk(0);
+    for (std::size_t part = started; part < parts; ++part)
+        walk(part);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (TWalk& each : walks) {
+        if (each.Error)
+            std::rethrow_exception(each.Error);
+    }
+    // Each part's rows go in front of the next part's, a row at a time from
+    // the back, so that the rows are never held twice: the first part's
+    // memory, which this thread took, is what the rows put in front take.
+    TConfigRows rows = std::move(walks.back().Rows);
+    for (std::size_t part = parts - 1; part-- > 0;) {
+        for (std::deque<TConfigRows::TStored>& from = walks[part].Rows.Stored(); !from.empty();
+             from.pop_back())
+            rows.Stored().push_front(from.back());
+    }
+    for (TWalk& each : walks)
+        kept.Adopt(std::move(each.Kept));
+    return rows;
+}
+} // namespace
+
 TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,
-    std::size_t block, TOrder order, TRows rows, bool lines)
+    std::size_t block, TOrder order, TRows rows, bool lines, std::size_t parts)
 {
     std::vector<std::unique_ptr<TLineReader>> readers;
     std::vector<std::unique_ptr<TConfigEntryReader>> entries;
@@ -1168,21 +1254,34 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
     }
     // The window's order is by the rows' lines.
     lines = lines || order == TOrder::ByLastFile;
-    // A few files, the usual cases, with loops the compiler unrolls.
-    switch (files.size()) {
-    case 2:
-        rows_ = FindRows<2>(files, more, rows, lines, bytes_);
-        break;
-    case 3:
-        rows_ = FindRows<3>(files, more, rows, lines, bytes_);
-        break;
-    case 4:
-        rows_ = FindRows<4>(files, more, rows, lines, bytes_);
-        break;
-    default:
-        rows_ = FindRows<0>(files, more, rows, lines, bytes_);
-        break;
+    // More than two files are read in batches, each file on a thread of its
+    // own where it pays, and walked in parts of their addresses where a
+    // part can have a core.
+    const bool apart = files.size() != 2 && (parts != 0 || TEntryBatches::Apart(files.size()));
+    parts = !apart ? 1 : parts != 0 ? parts : TEntryBatches::Parts(files.size());
+    std::vector<std::unique_ptr<TEntryBatches>> owned;
+    std::vector<TEntryBatches*> batches;
+    for (std::size_t file = 0; file < files.size() && files.size() != 2; ++file) {
+        owned.push_back(std::make_unique<TEntryBatches>(*files[file], apart, parts));
+        batches.push_back(owned.back().get());
     }
+    // A few files, the usual cases, with loops the compiler unrolls.
+    const auto find = [&](std::size_t part, const std::function<bool()>& goOn, TKeptBytes& kept) {
+        switch (files.size()) {
+        case 2:
+            return FindRows<2>(files, batches, part, goOn, rows, lines, kept);
+        case 3:
+            return FindRows<3>(files, batches, part, goOn, rows, lines, kept);
+        case 4:
+            return FindRows<4>(files, batches, part, goOn, rows, lines, kept);
+        default:
+            return FindRows<0>(files, batches, part, goOn, rows, lines, kept);
+        }
+    };
+    if (parts == 1)
+        rows_ = find(0, more, bytes_);
+    else
+        rows_ = FindInParts(parts, more, batches, bytes_, find);
     if (order == TOrder::ByLastFile)
         placed_ = OrderByLastFile(rows_);
     else

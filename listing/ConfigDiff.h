@@ -49,6 +49,8 @@ public:
     std::string_view Keep(std::string_view bytes);
     // Room for `size` bytes, which the caller fills.
     char* Take(std::size_t size);
+    // Keeps what another kept, as long as this is kept.
+    void Adopt(TKeptBytes&& other);
 
 private:
     std::vector<std::unique_ptr<char[]>> pieces_;
@@ -212,10 +214,13 @@ public:
 
     // One file or more, read as they are compared. `lines`: whether every
     // cell's line is kept (see TConfigRows), which the window's order needs
-    // and has whatever is asked.
+    // and has whatever is asked. More than two files are read each on a
+    // thread of its own and walked in `parts` parts of their addresses, each
+    // on a thread of its own: 0 for as many as the machine's cores make
+    // worth it (TEntryBatches::Apart and Parts); tests ask for some.
     explicit TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more = {},
         std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing,
-        bool lines = true);
+        bool lines = true, std::size_t parts = 0);
     // An old file and a new one: a reference and the shown file.
     TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
         std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile);

@@ -2,6 +2,7 @@
 // test against the plain model, files read in pieces, and opening a file
 // that may not be there.
 #include "ConfigDiff.h"
+#include "EntryBatches.h"
 
 #include "support/MemorySource.h"
 #include "support/ReferenceModel.h"
@@ -327,7 +328,10 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
                 std::vector<TByteSource*> files;
                 for (const std::string& text : texts)
                     files.push_back(&sources.emplace_back(text, 1 + random() % 7));
-                const TConfigComparison comparison(files, {}, 2 + random() % 11, order, which);
+                // Walked in as many parts as the machine makes worth it, or
+                // in one to three whatever it has.
+                const TConfigComparison comparison(
+                    files, {}, 2 + random() % 11, order, which, true, random() % 4);
                 TConfigRows rows = comparison.Rows();
                 if (order == TConfigComparison::TOrder::ByLastFile) {
                     // The last file's rows first, by their line there.
@@ -358,8 +362,8 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
             std::vector<TByteSource*> files;
             for (const std::string& text : texts)
                 files.push_back(&sources.emplace_back(text, 1 + random() % 7));
-            const TConfigComparison bare(
-                files, {}, 2 + random() % 11, TConfigComparison::TOrder::ByAddress, which, false);
+            const TConfigComparison bare(files, {}, 2 + random() % 11, TConfigComparison::TOrder::ByAddress,
+                which, false, random() % 4);
             std::string written;
             for (const TConfigRow& row : bare.Rows()) {
                 AppendTableLine(written, row);
@@ -592,7 +596,8 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
                     all.push_back(sources.back().get());
                 }
                 try {
-                    const TConfigComparison comparison(all, {}, 4096);
+                    const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByLastFile,
+                        TConfigComparison::TRows::Differing, true, 1 + fails % 2);
                     ADD_FAILURE() << "no failure of file " << fails << " of " << files << " at read " << read;
                 } catch (const TConfigReadError& error) {
                     EXPECT_EQ(&error.Source(), all[fails]) << fails << " of " << files << " at read " << read;
@@ -616,16 +621,48 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
     TMemorySource newSource(newText);
     const TConfigComparison whole(oldSource, newSource, [] { return true; });
     EXPECT_EQ(whole.Rows().size(), 300000U);
-    // Several files, read ahead of the walk, stop as soon.
-    asked = 0;
-    std::vector<TMemorySource> sources {
-        TMemorySource(oldText), TMemorySource(newText), TMemorySource(oldText), TMemorySource(newText)};
-    std::vector<TByteSource*> all;
-    for (TMemorySource& source : sources)
-        all.push_back(&source);
-    const TConfigComparison stoppedMany(all, [&asked] { return ++asked < 2; });
-    EXPECT_EQ(asked, 2);
-    EXPECT_LT(stoppedMany.Rows().size(), 300000U);
+    // Several files, read ahead of the walk and walked in one part or two,
+    // stop as soon.
+    for (const std::size_t parts : {1, 2}) {
+        asked = 0;
+        std::vector<TMemorySource> sources {
+            TMemorySource(oldText), TMemorySource(newText), TMemorySource(oldText), TMemorySource(newText)};
+        std::vector<TByteSource*> all;
+        for (TMemorySource& source : sources)
+            all.push_back(&source);
+        const TConfigComparison stoppedMany(
+            all, [&asked] { return ++asked < 2; }, TConfigComparison::DefaultBlock,
+            TConfigComparison::TOrder::ByLastFile, TConfigComparison::TRows::Differing, true, parts);
+        EXPECT_EQ(asked, 2) << parts;
+        EXPECT_LT(stoppedMany.Rows().size(), 300000U) << parts;
+    }
+}
+
+// Walked in parts of their addresses, files whose parts come in opposite
+// orders (one file has all of a part's entries first, another last) keep
+// each part's walk waiting for entries that the reading holds behind the
+// other part's: it must read on past its room for them rather than wait
+// for ever. They agree, save for a last entry.
+TEST(ConfigDiff, FilesWhosePartsComeInOppositeOrdersAreWalkedToTheEnd)
+{
+    std::array<std::string, 2> ofPart;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string address = std::to_string(i);
+        ofPart[TEntryBatches::PartOf(AddressKey(address), 2)] += address + " d\r\n";
+    }
+    const std::string firstFirst = ofPart[0] + ofPart[1];
+    const std::string secondFirst = ofPart[1] + ofPart[0];
+    for (const std::size_t parts : {2, 3}) {
+        std::vector<TMemorySource> sources {
+            TMemorySource(firstFirst), TMemorySource(secondFirst), TMemorySource(firstFirst + "X 1\r\n")};
+        std::vector<TByteSource*> all;
+        for (TMemorySource& source : sources)
+            all.push_back(&source);
+        const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByAddress,
+            TConfigComparison::TRows::Differing, false, parts);
+        ASSERT_EQ(comparison.Rows().size(), 1U) << parts;
+        EXPECT_EQ(comparison.Rows()[0].Address, "X") << parts;
+    }
 }
 
 // The window's order: the new file's differences by their line there, then

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // The name exactly as the system gave it. The decoded argument is matched
 // back to its bytes, since the parser sees only decoded text.
@@ -176,6 +180,14 @@ int TCommandLine::RunBatch() const
         std::fflush(stderr);
         return 2;
     };
+#ifdef __GLIBC__
+    // Several files are walked in parts, each on a thread of its own, and
+    // the GNU C library keeps what a thread frees for that thread's own
+    // arena: the rows that a part's walk leaves would not be reused by the
+    // thread that orders them all, and would be held twice. One arena for
+    // every thread: the comparison's allocate little, and seldom.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::vector<std::unique_ptr<TByteSource>> sources;
     std::vector<TByteSource*> files;
     for (const TNamed& file : Batch->Files) {
