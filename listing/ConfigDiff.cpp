@@ -14,7 +14,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -1205,7 +1204,7 @@ TConfigRows FindInParts(std::size_t parts, const std::function<bool()>& more,
     try {
         for (; started < parts; ++started)
             threads.emplace_back(walk, started);
-    } catch (const std::system_error&) {
+    } catch (...) {
         // The parts without a thread are walked here, after the first:
         // their entries are read on meanwhile, whenever this walk waits.
     }

@@ -81,6 +81,39 @@ std::string Lines(std::size_t count, std::uint32_t seed)
 
 } // namespace
 
+// Dealt into parts, each part has the entries of its addresses, in the
+// order they came: taken a part after another, from one thread, so that the
+// reading has to go on past a part's room while another part waits.
+TEST(EntryBatches, PartsHaveTheirAddressesEntriesInOrder)
+{
+    const std::string bytes = Lines(40000, 11);
+    const auto [all, end] = ReadAll(bytes, 4096, 4096, false);
+    for (const std::size_t parts : {2, 3}) {
+        TMemorySource source(bytes, 4096);
+        TLineReader lines(4096);
+        lines.OpenSource(source);
+        TConfigEntryReader reader(lines);
+        TEntryBatches batches(reader, true, parts);
+        for (std::size_t part = 0; part < parts; ++part) {
+            std::vector<TRead> expected;
+            for (const TRead& entry : all) {
+                if (TEntryBatches::PartOf(AddressKey(entry.Address), parts) == part)
+                    expected.push_back(entry);
+            }
+            std::vector<TRead> read;
+            for (std::span<const TConfigEntry> got = batches.Next(part); !got.empty();
+                 got = batches.Next(part)) {
+                for (const TConfigEntry& entry : got) {
+                    EXPECT_EQ(entry.Key, AddressKey(entry.Address));
+                    read.push_back({std::string(entry.Address), std::string(entry.Data), entry.Line});
+                }
+            }
+            EXPECT_GT(expected.size(), 5000U);
+            EXPECT_EQ(read, expected) << part << " of " << parts;
+        }
+    }
+}
+
 // Read apart, a file gives the entries that reading in place gives, with
 // their lines, whatever the blocks and the reads' sizes: more entries than
 // the ring holds, so that the reading waits for the walk and the walk for
@@ -141,16 +174,20 @@ TEST(EntryBatches, GivenUpOverAFileWithoutEndTheReadingStops)
 {
     for (const int taken : {0, 1, 3, 1000}) {
         for (const bool settle : {false, true}) {
-            TEndless source;
-            TLineReader lines(4096);
-            lines.OpenSource(source);
-            TConfigEntryReader reader(lines);
-            TEntryBatches batches(reader, true);
-            for (int i = 0; i < taken; ++i)
-                ASSERT_FALSE(batches.Next().empty());
-            // With time to fill the ring, the reading waits for room.
-            if (settle)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const std::size_t parts : {1, 2}) {
+                TEndless source;
+                TLineReader lines(4096);
+                lines.OpenSource(source);
+                TConfigEntryReader reader(lines);
+                TEntryBatches batches(reader, true, parts);
+                // All entries are of one address, so of one part, whose room
+                // fills once it is no longer taken.
+                for (int i = 0; i < taken; ++i)
+                    ASSERT_FALSE(batches.Next(TEntryBatches::PartOf(AddressKey("12"), parts)).empty());
+                // With time to fill the ring, the reading waits for room.
+                if (settle)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
     }
 }
