@@ -64,7 +64,7 @@ std::span<const TConfigEntry> TEntryBatches::Next(std::size_t part)
         free_.push_back(std::move(taker.Held));
         // The reading goes on once half the part's room is free, so that
         // each wake-up is worth several batches.
-        if (readingWaits_ && taker.Ready.size() <= most / 2)
+        if (readingWaits_ && waitedFor_ == part && taker.Ready.size() <= most / 2)
             room_.notify_one();
     }
     if (taker.Ready.empty() && !ended_ && !stop_) {
@@ -120,6 +120,7 @@ bool TEntryBatches::HandOver(std::size_t part, std::unique_ptr<TBatch>& batch)
     // then goes on past the room of this part.
     if (!stop_ && taker.Ready.size() >= most && !AnyWaits()) {
         readingWaits_ = true;
+        waitedFor_ = part;
         room_.wait(lock, [&] { return stop_ || taker.Ready.size() <= most / 2 || AnyWaits(); });
         readingWaits_ = false;
     }

@@ -89,6 +89,7 @@ private:
     std::condition_variable ready_; // a batch made, the end or a stop
     std::condition_variable room_; // a batch taken, a walk that waits, or a stop
     bool readingWaits_ = false;
+    std::size_t waitedFor_ = 0; // the part whose room the reading waits for
     bool stop_ = false;
     bool ended_ = false;
     std::exception_ptr error_; // what ended the reading, thrown by one part
