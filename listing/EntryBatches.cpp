@@ -64,14 +64,18 @@ std::span<const TConfigEntry> TEntryBatches::Next(std::size_t part)
         free_.push_back(std::move(taker.Held));
         // The reading goes on once half the part's room is free, so that
         // each wake-up is worth several batches.
-        if (readingWaits_ && waitedFor_ == part && taker.Ready.size() <= most / 2)
+        if (readingWaits_ && waitedFor_ == part && taker.Ready.size() <= most / 2) {
+            readingWaits_ = false;
             room_.notify_one();
+        }
     }
     if (taker.Ready.empty() && !ended_ && !stop_) {
         taker.Waits = true;
         // The reading may wait for room in another part: it goes on now.
-        if (readingWaits_)
+        if (readingWaits_) {
+            readingWaits_ = false;
             room_.notify_one();
+        }
         ready_.wait(lock, [&] { return !taker.Ready.empty() || ended_ || stop_; });
         taker.Waits = false;
     }
@@ -127,7 +131,8 @@ bool TEntryBatches::HandOver(std::size_t part, std::unique_ptr<TBatch>& batch)
     if (stop_)
         return false;
     taker.Ready.push_back(std::move(batch));
-    const bool wake = taker.Waits;
+    // Woken once: the walk has a batch now, and waits no more for this file.
+    const bool wake = std::exchange(taker.Waits, false);
     lock.unlock();
     if (wake)
         ready_.notify_all();
