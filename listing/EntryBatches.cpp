@@ -59,7 +59,7 @@ std::span<const TConfigEntry> TEntryBatches::Next(std::size_t part)
     }
     std::unique_lock lock(mutex_);
     TPart& taker = parts_[part];
-    const std::size_t most = std::max<std::size_t>(Ring / parts_.size(), 2);
+    const std::size_t most = Room();
     if (taker.Held) {
         free_.push_back(std::move(taker.Held));
         // The reading goes on once half the part's room is free, so that
@@ -118,7 +118,7 @@ bool TEntryBatches::HandOver(std::size_t part, std::unique_ptr<TBatch>& batch)
     }
     std::unique_lock lock(mutex_);
     TPart& taker = parts_[part];
-    const std::size_t most = std::max<std::size_t>(Ring / parts_.size(), 2);
+    const std::size_t most = Room();
     // A part's walk that waits for this file, while this part's walk is
     // slow to take its batches, could otherwise wait for ever: the reading
     // then goes on past the room of this part.

@@ -2,6 +2,7 @@
 
 #include "ConfigEntryReader.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -69,9 +70,12 @@ private:
         std::unique_ptr<TBatch> Held;
         bool Waits = false; // its walk waits for a batch
     };
-    // How many batches a part may have ready before the reading waits for
-    // its walk; more only while another part's walk waits for this file.
+    // How many batches a file's parts may have ready, between them, before
+    // the reading waits for their walks; more only while another part's walk
+    // waits for this file.
     static constexpr std::size_t Ring = 32;
+    // A part's share of them.
+    std::size_t Room() const { return std::max<std::size_t>(Ring / parts_.size(), 2); }
 
     void Read();
     // Hands a part's batch over (or, with `last`, the end); false once stopped.
