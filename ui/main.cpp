@@ -3,6 +3,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/HugePages.h"
+#include "platform/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
         return *commandLine.ExitCode;
     }
     TForm1 form1;
+    // Asked to end, the program closes its window as the user would.
+    const TTerminationSignals ending(nullptr, [&form1] { form1.close(); });
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);

@@ -4,8 +4,10 @@
 #include "boxes/Memo.h"
 #include "dialogs/GoToDialog.h"
 #include "form/Unit1.h"
+#include "platform/TerminationSignals.h"
 
 #include "support/PdfText.h"
+#include "support/SmallDisk.h"
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -24,7 +27,11 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -171,9 +178,9 @@ private slots:
     void PrintThatCannotReplaceTheOldFileKeepsIt()
     {
         auto form = std::make_unique<TPdfForm>();
-        form->ReplacePrinted = [](const std::filesystem::path& from, const std::filesystem::path& to) {
-            throw std::filesystem::filesystem_error(
-                "rename", from, to, std::make_error_code(std::errc::permission_denied));
+        form->ReplacePrinted = [](TSavedFile& written) {
+            written.cancelWriting();
+            return written.Commit();
         };
         TPdfForm* shown = OverAnOldPdf(std::move(form));
         QVERIFY(shown != nullptr);
@@ -182,8 +189,113 @@ private slots:
         QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(WaitUntilIdle(*shown));
         QCOMPARE(boxes.Shown(), 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'écrire « %1 ».").arg(shown->PdfFile));
+        QVERIFY2(
+            boxes.LastText.startsWith(QStringLiteral("Impossible d'écrire « %1 » : ").arg(shown->PdfFile)),
+            qPrintable(boxes.LastText));
         ExpectTheOldPdfAlone();
+    }
+
+    // A disk that fills while the PDF is written: the old file stays as it
+    // was, nothing else is left, and the message says why.
+    void PrintToAFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("free");
+        QTest::newRow("no room") << 0;
+        QTest::newRow("room for a page") << 4096;
+    }
+    void PrintToAFullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, free);
+        const std::filesystem::path folder = kit_.Dir->Path() / "disk";
+        TSmallDisk disk(folder);
+        const QString pdf = QDir(Name(folder)).filePath(QStringLiteral("out.pdf"));
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("what was there");
+        }
+        std::string bytes;
+        for (int line = 0; line < 120; ++line)
+            bytes += std::to_string(1000 + line) + " data of line " + std::to_string(line) + "\r\n";
+        auto form = std::make_unique<TPdfForm>();
+        form->PdfFile = pdf;
+        TPdfForm* shown = form.get();
+        QVERIFY(kit_.Use(std::move(form)));
+        QVERIFY(Load(*shown, kit_.Write("listing.cfg", bytes)));
+        if (!disk.Fill(static_cast<std::size_t>(free)))
+            QSKIP("no way here to fill a disk");
+        const TMessageBoxes boxes;
+        QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(*shown));
+        QCOMPARE(boxes.Shown(), 1);
+        QVERIFY2(boxes.LastText.startsWith(QStringLiteral("Impossible d'écrire « %1 » : ").arg(pdf)),
+            qPrintable(boxes.LastText));
+        // The system's reason follows the name.
+        QVERIFY(boxes.LastText.size() > QStringLiteral("Impossible d'écrire « %1 » : .").arg(pdf).size());
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("what was there"));
+        QStringList expected {QStringLiteral("out.pdf")};
+        if (disk.Mounted())
+            expected.prepend(QStringLiteral("filler"));
+        QCOMPARE(QDir(Name(folder)).entryList(QDir::Files | QDir::Hidden), expected);
+    }
+
+    // The new file is made for the print alone: a link standing where a
+    // guessable part file would go is never written through, the file asked
+    // for stays a file, and it keeps the old one's permissions.
+    void PrintWritesThroughNoLinkAndKeepsTheMode()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("links and modes are the Unix ones");
+#else
+        const QString folder = Name(kit_.Dir->Path());
+        const QString pdf = QDir(folder).filePath(QStringLiteral("out.pdf"));
+        kit_.Dir->Write("out.pdf", "what was there");
+        kit_.Dir->Write("victim", "not to be written");
+        QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        for (const char* part : {".out.pdf.part", "out.pdf.part", "out.pdf.tmp", "out.pdf~"})
+            std::filesystem::create_symlink(kit_.Dir->Path() / "victim", kit_.Dir->Path() / part);
+        QVERIFY(PrintToPdf(Lines, pdf) != nullptr);
+        QFile victim(QDir(folder).filePath(QStringLiteral("victim")));
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("not to be written"));
+        const QFileInfo printed(pdf);
+        QVERIFY(!printed.isSymLink());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+        QCOMPARE(printed.permissions() &
+                (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                    QFile::ExeOther),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
+    }
+
+    // Asked to end during a print, the program ends as a close does, and
+    // leaves no part of the new PDF.
+    void EndAskedDuringAPrintLeavesNoPart()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("Windows has no such signal");
+#else
+        TPdfForm* shown = OverAnOldPdf(std::make_unique<TPdfForm>());
+        QVERIFY(shown != nullptr);
+        const TTerminationSignals ending(nullptr, [shown] { shown->close(); });
+        std::string bytes;
+        for (int line = 0; line < 200000; ++line)
+            bytes += std::to_string(line) + " 0123456789\r\n";
+        QVERIFY(Load(*shown, kit_.Write("listing.cfg", bytes)));
+        // Once its progress shows, the print is under way (the new file
+        // may have no name until it is whole).
+        const TWhenShown<QProgressDialog> asked(
+            [](QProgressDialog*) { kill(getpid(), SIGTERM); }, TWhenShown<QProgressDialog>::Once);
+        QTest::keyClick(shown, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(!shown->isVisible());
+        QVERIFY(WaitUntilIdle(*shown));
+        ExpectTheOldPdfAlone();
+#endif
     }
 
     void PrintReplacesTheOldFile()
@@ -204,7 +316,8 @@ private slots:
         const TMessageBoxes boxes;
         QVERIFY(PrintToPdf(Lines, pdf) != nullptr);
         QCOMPARE(boxes.Shown(), 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Impossible d'imprimer « %1 ».").arg(pdf));
+        QVERIFY2(boxes.LastText.startsWith(QStringLiteral("Impossible d'écrire « %1 » : ").arg(pdf)),
+            qPrintable(boxes.LastText));
         QVERIFY(!QFile::exists(pdf));
     }
 

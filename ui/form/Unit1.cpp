@@ -74,9 +74,7 @@ TForm1::TForm1(QWidget* parent)
           std::string reason;
           return OpenConfigFile(fileName, reason);
       }),
-      ReplacePrinted([](const std::filesystem::path& from, const std::filesystem::path& to) {
-          std::filesystem::rename(from, to);
-      }),
+      ReplacePrinted([](TSavedFile& written) { return written.Commit(); }),
       ui_(std::make_unique<Ui::Form1>())
 {
     // Failures in handlers that Qt calls come to the door, shown once the

@@ -4,13 +4,10 @@
 #include "ListingLinks.h"
 #include "boxes/Memo.h"
 #include "platform/Application.h"
-#include "platform/SystemPath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include <algorithm>
@@ -147,24 +144,29 @@ TPrintTask::~TPrintTask()
 void TPrintTask::Begin()
 {
     stage_ = TStage::Counting;
+    device_ = printer_.get();
+    resolution_ = printer_->resolution();
     if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
-        // Written beside the file asked for, which it replaces once whole;
-        // made as the PDF itself would be, with the user's permissions.
-        finalFile_ = printer_->outputFileName();
-        const QFileInfo asked(finalFile_);
-        partFile_ = asked.dir().filePath(QStringLiteral(".%1.part").arg(asked.fileName()));
-        printer_->setOutputFileName(partFile_);
-    }
-    if (!painter_.begin(printer_.get())) {
-        const QString file = finalFile_.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(finalFile_);
-        throw TShownError(QStringLiteral("Impossible d'imprimer%1.").arg(file));
+        // A failed write, a full disk or a stop leaves the old file whole
+        // (TSavedFile). The printer can only write to a name, so the PDF is
+        // made by a writer of its own with the printer's settings.
+        pdfName_ = printer_->outputFileName();
+        saved_ = std::make_unique<TSavedFile>(pdfName_);
+        if (!saved_->Open())
+            CannotWrite(saved_->Reason());
+        pdf_ = std::make_unique<QPdfWriter>(saved_.get());
+        pdf_->setPdfVersion(printer_->pdfVersion());
+        pdf_->setResolution(resolution_);
+        pdf_->setPageLayout(printer_->pageLayout());
+        pdf_->setTitle(printer_->docName());
+        pdf_->setCreator(printer_->creator());
+        device_ = pdf_.get();
     }
 
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font_.setStyleHint(QFont::TypeWriter);
     font_.setPointSizeF(FontPoints);
-    painter_.setFont(font_);
-    const QFontMetricsF metrics(font_, printer_.get());
+    const QFontMetricsF metrics(font_, device_);
     letter_ = metrics.horizontalAdvance(QLatin1Char('M'));
     lineHeight_ = metrics.lineSpacing();
     ascent_ = metrics.ascent();
@@ -173,16 +175,22 @@ void TPrintTask::Begin()
     const int number = std::max<int>(static_cast<int>(rows_.Titles[0].size()),
         static_cast<int>(QString::number(rows_.LargestNumber).size()));
     const auto lettersAcross = [this] {
-        return static_cast<int>(
-            printer_->pageLayout().paintRectPixels(printer_->resolution()).width() / letter_);
+        return static_cast<int>(device_->pageLayout().paintRectPixels(resolution_).width() / letter_);
     };
     // A table of many columns is printed across a turned page when each of
-    // them would be too narrow to read down the page.
+    // them would be too narrow to read down the page; turned before the
+    // first page begins, which a PDF writer takes its layout from.
     constexpr int Narrowest = 12;
     if ((lettersAcross() - number - (columns - 1) * ColumnGap) / std::max(columns - 1, 1) < Narrowest &&
-        printer_->pageLayout().orientation() == QPageLayout::Portrait)
-        printer_->setPageOrientation(QPageLayout::Landscape);
-    const QRectF page(QPointF(0, 0), printer_->pageLayout().paintRectPixels(printer_->resolution()).size());
+        device_->pageLayout().orientation() == QPageLayout::Portrait)
+        device_->setPageOrientation(QPageLayout::Landscape);
+    if (!painter_.begin(device_)) {
+        if (saved_ != nullptr)
+            CannotWrite(saved_->Reason());
+        throw TShownError(QStringLiteral("Impossible d'imprimer."));
+    }
+    painter_.setFont(font_);
+    const QRectF page(QPointF(0, 0), device_->pageLayout().paintRectPixels(resolution_).size());
     // The file and the date, then the columns' titles and a rule above the
     // rows; "page N / M" under them.
     body_ = page.adjusted(0, lineHeight_ * 2.5, 0, -lineHeight_ * 1.5);
@@ -268,12 +276,12 @@ void TPrintTask::DrawLine(const TPrintedTable::TLine& line, double x, double top
 
 void TPrintTask::PrintPage(std::size_t page)
 {
-    if (printedPages_ > 0 && !printer_->newPage())
+    if (printedPages_ > 0 && !device_->newPage())
         throw TShownError(QStringLiteral("L'imprimante n'a pas pris la page suivante."));
     const double width = body_.width();
     // The file and the date.
     const QString date = when_.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    const QFontMetricsF metrics(font_, printer_.get());
+    const QFontMetricsF metrics(font_, device_);
     const QString title = metrics.elidedText(
         title_, Qt::ElideMiddle, width - static_cast<double>(date.size() + ColumnGap) * letter_);
     painter_.drawText(QPointF(0, ascent_), title);
@@ -357,29 +365,39 @@ TLongTask::TStep TPrintTask::Step(TClock::time_point until)
 
 void TPrintTask::Finish()
 {
-    if (!painter_.end())
+    if (!painter_.end()) {
+        if (saved_ != nullptr)
+            CannotWrite(saved_->Reason());
         throw TShownError(QStringLiteral("L'impression n'a pas pu s'achever."));
-    if (!partFile_.isEmpty()) {
-        // Over the old file in one step: were it removed first, a failed
-        // rename would leave neither.
-        try {
-            replace_(ToPath(partFile_), ToPath(finalFile_));
-        } catch (const std::filesystem::filesystem_error&) {
-            throw TShownError(QStringLiteral("Impossible d'écrire « %1 ».").arg(finalFile_));
-        }
-        partFile_.clear();
+    }
+    if (saved_ != nullptr) {
+        // A write that failed on the way (a full disk) is remembered and
+        // fails this too, before the rename.
+        pdf_.reset();
+        if (!replace_(*saved_))
+            CannotWrite(saved_->Reason());
+        saved_.reset();
     }
     stage_ = TStage::Printed;
+}
+
+void TPrintTask::CannotWrite(const QString& reason) const
+{
+    throw TShownError(QStringLiteral("Impossible d'écrire « %1 » : %2.").arg(pdfName_, reason));
 }
 
 void TPrintTask::Discard()
 {
     if (painter_.isActive()) {
-        printer_->abort();
+        if (device_ == printer_.get())
+            printer_->abort();
         painter_.end();
     }
-    if (!partFile_.isEmpty())
-        QFile::remove(partFile_);
+    // The new file goes; the old one was never touched.
+    pdf_.reset();
+    if (saved_ != nullptr)
+        saved_->cancelWriting();
+    saved_.reset();
 }
 
 double TPrintTask::Share() const

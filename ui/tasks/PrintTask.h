@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SavedFile.h"
 #include "tasks/LongTask.h"
 
 #include <QDateTime>
@@ -9,12 +10,13 @@
 
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 class TListingLinks;
 class TMemo;
@@ -63,15 +65,18 @@ struct TPrintedRows {
 // Both must outlive the rows.
 TPrintedRows ListingRows(const TMemo& lines, const TListingLinks& links);
 
-// Puts a whole file in the place of another in one step, so that the old
-// one stays whole until then; throws std::filesystem::filesystem_error.
-using TReplaceFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+// Puts a written PDF in the place of the file asked for, in one step, once
+// it is on the disk (TSavedFile::Commit); false, with the file's Reason(),
+// when it could not, the old file then left as it was.
+using TReplaceFile = std::function<bool(TSavedFile& written)>;
 
 // Prints a table of rows, a few at each step, under a title and the date:
 // first it counts the pages, so that each can say "page N / M", then it
-// prints those the printer asks for. A PDF file is written under another
-// name and only takes its own once it is whole; a stopped or failed print
-// leaves no file behind, and a printer's job is cancelled.
+// prints those the printer asks for. A PDF file is written into a new file
+// of a name nobody can guess, made for it alone, which takes the name asked
+// for only once it is whole and on the disk; a stopped or failed print
+// leaves no file behind and the old one as it was, and a printer's job is
+// cancelled.
 class TPrintTask final : public TLongTask {
     Q_OBJECT
 
@@ -107,6 +112,8 @@ private:
     void DrawLine(const TPrintedTable::TLine& line, double x, double top);
     void Finish();
     void Discard();
+    // Says that the PDF file could not be written, and why.
+    [[noreturn]] void CannotWrite(const QString& reason) const;
 
     TPrintedRows rows_;
     std::unique_ptr<QPrinter> printer_;
@@ -114,8 +121,13 @@ private:
     QString name_;
     TReplaceFile replace_;
     QDateTime when_;
-    QString finalFile_; // the PDF file asked for, written under partFile_ first
-    QString partFile_;
+    QString pdfName_; // the PDF file asked for, as the dialog named it
+    // A PDF file is written through pdf_ into saved_; anything else through
+    // the printer. Both before the painter, which ends before they go.
+    std::unique_ptr<TSavedFile> saved_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    QPagedPaintDevice* device_ = nullptr;
+    int resolution_ = 0; // the device's, in dots per inch
     QPainter painter_;
     QFont font_;
     double letter_ = 0; // a letter's width, in the printer's pixels
