@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Where a TLineReader gets its bytes. The reader depends only on this, so a
 // test can hand it a buffer or a source that fails on a chosen read.
@@ -16,4 +17,6 @@ public:
     // How many bytes there are to read, as known when the source was
     // opened; 0 when that is not known.
     virtual std::uint64_t Size() const { return 0; }
+    // Why the last read failed, in the system's words where it has some.
+    virtual std::string Failure() const { return "cannot be read"; }
 };

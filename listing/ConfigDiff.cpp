@@ -1370,22 +1370,5 @@ void AppendTableLine(std::string& out, const TConfigRow& row)
 
 std::unique_ptr<TByteSource> OpenConfigFile(const std::filesystem::path& fileName, std::string& reason)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(fileName, error);
-    if (!std::filesystem::exists(status)) {
-        reason = "no such file";
-        return nullptr;
-    }
-    if (std::filesystem::is_directory(status)) {
-        reason = "a folder, not a file";
-        return nullptr;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        reason = "not a regular file";
-        return nullptr;
-    }
-    std::unique_ptr<TByteSource> source = TFileSource::Open(fileName);
-    if (!source)
-        reason = "cannot be opened";
-    return source;
+    return TFileSource::Open(fileName, reason);
 }

@@ -10,7 +10,9 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <system_error>
 
 namespace {
 // A name holding NUL would be cut short by the system and name another file.
@@ -19,24 +21,72 @@ bool IsUsableName(const std::filesystem::path::string_type& name)
     using TChar = std::filesystem::path::value_type;
     return !name.empty() && name.find(TChar {}) == std::filesystem::path::string_type::npos;
 }
-} // namespace
 
-#ifdef _WIN32
+// The system's words for an error, begun in lower case as the program's
+// own reasons are.
+std::string SystemReason(const std::error_code& error)
+{
+    std::string reason = error.message();
+    if (!reason.empty())
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return reason;
+}
+
+// Why a name names no regular file, said before the file is opened; empty
+// when it does. Only a missing file, a folder and another kind of file have
+// words of the program's own.
+std::string WhyNotARegularFile(const std::filesystem::path& fileName)
+{
+    if (!IsUsableName(fileName.native()))
+        return "not a name the system takes";
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found &&
+        error == std::errc::no_such_file_or_directory)
+        return "no such file";
+    if (error)
+        return SystemReason(error);
+    if (std::filesystem::is_directory(status))
+        return "a folder, not a file";
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
+    return {};
+}
+} // namespace
 
 std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName)
 {
-    if (!IsUsableName(fileName.native()))
+    std::string ignored;
+    return Open(fileName, ignored);
+}
+
+std::ptrdiff_t TFileSource::Shrank()
+{
+    failure_ = "ended at byte " + std::to_string(size_ - remaining_) + " of the " + std::to_string(size_) +
+        " it held when opened: it shrank while it was read";
+    return -1;
+}
+
+#ifdef _WIN32
+
+std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName, std::string& reason)
+{
+    reason = WhyNotARegularFile(fileName);
+    if (!reason.empty())
         return nullptr;
     // Others may go on writing the file while we read it, as an editor does.
     HANDLE handle = ::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = SystemReason(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
         return nullptr;
+    }
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all;
     // this keeps out pipes, consoles and devices.
     LARGE_INTEGER size {};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
         ::CloseHandle(handle);
+        reason = "not a regular file";
         return nullptr;
     }
     return std::unique_ptr<TFileSource>(new TFileSource(handle, static_cast<std::uint64_t>(size.QuadPart)));
@@ -56,9 +106,14 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
     if (want == 0)
         return 0;
     DWORD got = 0;
-    if (!::ReadFile(handle_, buffer, want, &got, nullptr))
+    if (!::ReadFile(handle_, buffer, want, &got, nullptr)) {
+        failure_ = SystemReason(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
         return -1;
-    remaining_ -= got;
+    }
+    if (got == 0 && remaining_ != Unknown)
+        return Shrank();
+    if (remaining_ != Unknown)
+        remaining_ -= got;
     return static_cast<std::ptrdiff_t>(got);
 }
 
@@ -80,24 +135,26 @@ template<typename TCall> auto RetryOnSignal(TCall call)
 }
 } // namespace
 
-std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName)
+std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& fileName, std::string& reason)
 {
     const auto& name = fileName.native();
-    if (!IsUsableName(name))
-        return nullptr;
     // Checking before opening keeps devices from seeing an open at all; some
     // act on it. The check after opening closes the race with a rename.
-    struct stat status { };
-    if (::stat(name.c_str(), &status) != 0 || !IsRegular(status))
+    reason = WhyNotARegularFile(fileName);
+    if (!reason.empty())
         return nullptr;
+    struct stat status { };
     // O_NONBLOCK: should a FIFO be swapped in after the check, opening it
     // must not wait for a writer. It does nothing on a regular file.
     const int fd =
         RetryOnSignal([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    if (fd < 0)
+    if (fd < 0) {
+        reason = SystemReason(std::error_code(errno, std::generic_category()));
         return nullptr;
+    }
     if (::fstat(fd, &status) != 0 || !IsRegular(status)) {
         ::close(fd);
+        reason = "not a regular file";
         return nullptr;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -116,7 +173,11 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
     if (want == 0)
         return 0;
     const ssize_t got = RetryOnSignal([&] { return ::read(handle_, buffer, want); });
-    if (got > 0)
+    if (got < 0)
+        failure_ = SystemReason(std::error_code(errno, std::generic_category()));
+    else if (got == 0 && remaining_ != Unknown)
+        return Shrank();
+    else if (remaining_ != Unknown)
         remaining_ -= static_cast<std::uint64_t>(got);
     return got;
 }

@@ -5,17 +5,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 // A regular file opened for reading only: never created, truncated or
 // written. Anything else (missing, a directory, a FIFO, a socket, a device, a
 // name the system rejects) does not open, because a FIFO would block the
 // caller until a writer came and a device may never end. For the same reason
 // no more is read than the file held when it was opened: a file that another
-// program keeps appending to still comes to an end.
+// program keeps appending to still comes to an end. A file that ends before
+// that, having shrunk, fails its last read: a listing ends there, a
+// comparison is not made of part of a file. A file the system says is empty
+// may still hold data made as it is read (/proc's): it is read to its end.
 class TFileSource final : public TByteSource {
 public:
     // Returns null when the file cannot be opened; the reason is not kept.
     static std::unique_ptr<TFileSource> Open(const std::filesystem::path& fileName);
+    // Like Open, with the system's reason when the file does not open.
+    static std::unique_ptr<TFileSource> Open(const std::filesystem::path& fileName, std::string& reason);
 
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
@@ -23,6 +29,7 @@ public:
 
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
     std::uint64_t Size() const override { return size_; }
+    std::string Failure() const override { return failure_; }
 
 private:
 #ifdef _WIN32
@@ -30,11 +37,17 @@ private:
 #else
     using THandle = int;
 #endif
-    TFileSource(THandle handle, std::uint64_t size) : handle_(handle), size_(size), remaining_(size)
+    TFileSource(THandle handle, std::uint64_t size)
+        : handle_(handle), size_(size), remaining_(size == 0 ? Unknown : size)
     {
     }
+    // What a read that found the end before the size known at the opening
+    // returns, saying so.
+    std::ptrdiff_t Shrank();
 
+    static constexpr std::uint64_t Unknown = UINT64_MAX;
     THandle handle_;
     std::uint64_t size_;
-    std::uint64_t remaining_;
+    std::uint64_t remaining_; // Unknown: read to the end
+    std::string failure_ = "cannot be read";
 };

@@ -48,7 +48,7 @@ template<typename TWord> constexpr TWord Matches(TWord word, char byte)
 class TConfigReadError : public std::runtime_error {
 public:
     explicit TConfigReadError(const TByteSource& source)
-        : std::runtime_error("cannot be read"), source_(&source)
+        : std::runtime_error(source.Failure()), source_(&source)
     {
     }
     const TByteSource& Source() const { return *source_; }

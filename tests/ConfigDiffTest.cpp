@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -504,6 +506,45 @@ TEST(ConfigDiff, OpensAFileOrSaysWhyNot)
     EXPECT_EQ(reason, "a folder, not a file");
 }
 
+// Each name that opens no file says the system's own reason, not a missing
+// file for all of them.
+TEST(ConfigDiff, ANameThatOpensNothingSaysTheSystemsReason)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "links and these names are the Linux ones";
+#else
+    const TTempDir dir;
+    dir.Write("a.cfg", "1 a\r\n");
+    std::filesystem::create_symlink(dir.Path() / "loop2", dir.Path() / "loop1");
+    std::filesystem::create_symlink(dir.Path() / "loop1", dir.Path() / "loop2");
+    const struct {
+        std::filesystem::path Name;
+        const char* Reason;
+    } cases[] = {
+        {dir.Path() / "a.cfg/", "not a directory"},
+        {dir.Path() / "a.cfg" / "b.cfg", "not a directory"},
+        {dir.Path() / "loop1", "too many levels of symbolic links"},
+        {dir.Path() / std::string(5000, 'x'), "file name too long"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto& each : cases) {
+        std::string reason;
+        EXPECT_EQ(OpenConfigFile(each.Name, reason), nullptr) << each.Name.string().substr(0, 80);
+        EXPECT_EQ(reason, each.Reason) << each.Name.string().substr(0, 80);
+    }
+    // A folder that may not be searched: root searches it anyway.
+    std::filesystem::create_directory(dir.Path() / "closed");
+    dir.Write("closed/c.cfg", "1 a\r\n");
+    std::filesystem::permissions(dir.Path() / "closed", std::filesystem::perms::none);
+    std::string reason;
+    const bool opened = OpenConfigFile(dir.Path() / "closed" / "c.cfg", reason) != nullptr;
+    std::filesystem::permissions(dir.Path() / "closed", std::filesystem::perms::owner_all);
+    if (!opened) {
+        EXPECT_EQ(reason, "permission denied");
+    }
+#endif
+}
+
 // A file of `count` entries "A<n> <n>", each address once, the data from
 // `changedFrom` on changed.
 std::string Numbered(int count, int changedFrom = -1)
@@ -602,6 +643,38 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
                 } catch (const TConfigReadError& error) {
                     EXPECT_EQ(&error.Source(), all[fails]) << fails << " of " << files << " at read " << read;
                 }
+            }
+        }
+    }
+}
+
+// A file that shrinks once opened ends before the size it had then: the
+// comparison fails and names it, with why, and is never made of the part
+// that was read; two files alike, and several read on threads.
+TEST(ConfigDiff, AFileThatShrinksFailsTheComparison)
+{
+    const TTempDir dir;
+    const std::string text = Numbered(20000);
+    for (const std::size_t files : {2, 4}) {
+        for (std::size_t shrinks = 0; shrinks < files; ++shrinks) {
+            std::vector<std::unique_ptr<TByteSource>> sources;
+            std::vector<TByteSource*> all;
+            for (std::size_t file = 0; file < files; ++file) {
+                const std::filesystem::path name = dir.Write(std::to_string(file) + ".cfg", text);
+                std::string reason;
+                sources.push_back(OpenConfigFile(name, reason));
+                ASSERT_NE(sources.back(), nullptr) << reason;
+                all.push_back(sources.back().get());
+                if (file == shrinks)
+                    std::filesystem::resize_file(name, 1000);
+            }
+            try {
+                const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByAddress,
+                    TConfigComparison::TRows::Differing, false, 1 + shrinks % 2);
+                ADD_FAILURE() << "no failure of file " << shrinks << " of " << files;
+            } catch (const TConfigReadError& error) {
+                EXPECT_EQ(&error.Source(), all[shrinks]) << shrinks << " of " << files;
+                EXPECT_NE(std::string(error.what()).find("shrank"), std::string::npos) << error.what();
             }
         }
     }

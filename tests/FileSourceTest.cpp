@@ -1,3 +1,4 @@
+#include "FileSource.h"
 #include "LineReader.h"
 
 #include "support/ReferenceModel.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -159,6 +161,27 @@ TEST(FileSource, FileThatGrowsWhileReadStillEnds)
     done = true;
     writer.join();
     EXPECT_EQ(lines, ReferenceModel::Lines(bytes));
+}
+
+// The system says /proc's files are empty, though each holds what it makes
+// as it is read: they are read to their end, not taken as empty.
+TEST(FileSource, FileTheSystemSaysIsEmptyIsReadToItsEnd)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "/proc is Linux's";
+#else
+    std::ifstream whole("/proc/self/status", std::ios::binary);
+    ASSERT_TRUE(whole);
+    const auto source = TFileSource::Open("/proc/self/status");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Size(), 0U);
+    std::string read;
+    std::string block(16, '\0');
+    for (std::ptrdiff_t got; (got = source->Read(block.data(), block.size())) > 0;)
+        read.append(block.data(), static_cast<std::size_t>(got));
+    EXPECT_GT(read.size(), 100U);
+    EXPECT_EQ(read.substr(0, 5), "Name:");
+#endif
 }
 
 TEST(FileSource, TenMegabytesOfRandomBytesListAsTheModelSays)

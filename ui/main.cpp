@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    HoldClosedStandardStreams();
     {
         // Help and the version need no display, which the window's
         // application object does, nor the restart.
@@ -14,8 +15,7 @@ int main(int argc, char** argv)
         const TCommandLine early(QCoreApplication::arguments(), argc, argv);
         if (early.ExitCode == 0) {
             UseParentConsole();
-            early.Report();
-            return 0;
+            return early.Report();
         }
         // A comparison, and what is wrong with one asked for, need no window.
         const QStringList arguments = QCoreApplication::arguments();
@@ -25,10 +25,8 @@ int main(int argc, char** argv)
                     arguments.contains(QStringLiteral("--table")) ||
                     arguments.contains(QStringLiteral("--all"))))) {
             UseParentConsole();
-            if (early.ExitCode) {
-                early.Report();
-                return *early.ExitCode;
-            }
+            if (early.ExitCode)
+                return early.Report();
             // Two huge files take as many pages as the window's boxes would.
             StartWithHugePages(argv);
             return early.RunBatch();
@@ -39,13 +37,16 @@ int main(int argc, char** argv)
     // -style ...) out of the arguments before the program reads them.
     TApplication application(argc, argv);
     const TCommandLine commandLine(TApplication::arguments(), argc, argv);
-    if (commandLine.ExitCode) {
-        commandLine.Report();
-        return *commandLine.ExitCode;
-    }
+    if (commandLine.ExitCode)
+        return commandLine.Report();
     TForm1 form1;
-    // Asked to end, the program closes its window as the user would.
-    const TTerminationSignals ending(nullptr, [&form1] { form1.close(); });
+    // Asked to end, the program closes its window as the user would, and
+    // ends even if a message or a dialog is up, which would keep the window:
+    // every event loop ends, and the window's tasks are stopped as it goes.
+    const TTerminationSignals ending(nullptr, [&form1](int signal) {
+        form1.close();
+        QCoreApplication::exit(128 + signal);
+    });
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);

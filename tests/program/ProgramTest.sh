@@ -41,6 +41,23 @@ expect() {
   fi
 }
 
+# Asked to end (SIGTERM), the program ends as a close would, within a
+# bound only a hang reaches, whatever is on the screen.
+ends_when_asked() {
+  kill "$running" 2>/dev/null || true
+  for _ in $(seq 300); do
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$running" 2>/dev/null; then
+    fail "SIGTERM did not end the program $1"
+    kill -9 "$running" 2>/dev/null || true
+  else
+    echo "ok: SIGTERM ends the program $1"
+  fi
+  wait "$running" 2>/dev/null || true
+}
+
 display=$DISPLAY
 
 # The program must take its own platform: the X server here, Wine's under
@@ -111,6 +128,37 @@ batch=(--table --all)
 diff_expect 0 "$scratch/third-all.txt" third.cfg
 batch=(--all)
 diff_expect 2 "--all goes with --table" old.cfg
+# Names whose bytes are not UTF-8, two of them that decode alike: each
+# name stands for its own file, and the header shows its bytes escaped.
+if [ $# -eq 1 ]; then
+  printf '12 3F\r\n13 40\r\n' >"$scratch/"$'\xff.cfg'
+  printf '12 3F\r\n13 41\r\n14 00\r\n' >"$scratch/"$'\xfe.cfg'
+  printf -- '~\t13\t40\t41\n+\t14\t00\n' >"$scratch/ff-fe.txt"
+  printf 'adresse\t\\xFF.cfg\t\\xFE.cfg\n13\t40\t41\n14\t\\N\t00\n' >"$scratch/ff-fe-table.txt"
+  batch=(--diff)
+  diff_expect 1 "$scratch/ff-fe.txt" $'\xff.cfg' $'\xfe.cfg'
+  batch=(--table)
+  diff_expect 1 "$scratch/ff-fe-table.txt" $'\xff.cfg' $'\xfe.cfg'
+fi
+# An answer that cannot be written, to a full disk or a closed output, is
+# trouble, said with the system's reason.
+if [ $# -eq 1 ]; then
+  for option in --help --version; do
+    for to in full closed; do
+      status=0
+      if [ "$to" = full ]; then
+        "${program[@]}" "$option" >/dev/full 2>"$scratch/err" </dev/null || status=$?
+      else
+        "${program[@]}" "$option" >&- 2>"$scratch/err" </dev/null || status=$?
+      fi
+      if [ "$status" -ne 2 ] || ! grep -qE "cannot write .*: (No space left on device|Bad file descriptor)" "$scratch/err"; then
+        fail "cfgview $option to a $to output: status $status, said: $(cat "$scratch/err")"
+      else
+        echo "ok: cfgview $option to a $to output is trouble"
+      fi
+    done
+  done
+fi
 export DISPLAY=$display
 expect 2 err "Unknown option 'no-such-option'" --no-such-option
 expect 2 err "Unknown option 'dash.cfg'" -dash.cfg
@@ -138,8 +186,7 @@ else
     fail "the window has no icon of its own: $icon"
   fi
 fi
-kill "$running" 2>/dev/null || true
-wait "$running" 2>/dev/null || true
+ends_when_asked "with its window shown"
 
 # A file named on the command line whose load fails, here with a line larger
 # than the memory the program may have, ends in an error box, and the program
@@ -172,8 +219,7 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   else
     echo "ok: a load from the command line that runs out of memory shows an error box"
   fi
-  kill "$running" 2>/dev/null || true
-  wait "$running" 2>/dev/null || true
+  ends_when_asked "with an error box up"
 fi
 
 # Closing the window while a long load runs stops the reading and ends the

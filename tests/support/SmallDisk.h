@@ -51,8 +51,8 @@ public:
             const std::string page(4096, 'f');
             while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) { }
             filler.close();
-            std::filesystem::resize_file(folder_ / "filler",
-                std::filesystem::file_size(folder_ / "filler") - free);
+            std::filesystem::resize_file(
+                folder_ / "filler", std::filesystem::file_size(folder_ / "filler") - free);
             return true;
         }
         if (getrlimit(RLIMIT_FSIZE, &former_) != 0)
@@ -68,7 +68,10 @@ public:
 #endif
     }
     // Whether it is a file system of its own, which holds a file "filler".
-    bool Mounted() const { return mounted_; }
+    bool Mounted() const
+    {
+        return mounted_;
+    }
 
 private:
     std::filesystem::path folder_;

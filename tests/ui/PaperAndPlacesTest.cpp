@@ -282,7 +282,7 @@ private slots:
 #else
         TPdfForm* shown = OverAnOldPdf(std::make_unique<TPdfForm>());
         QVERIFY(shown != nullptr);
-        const TTerminationSignals ending(nullptr, [shown] { shown->close(); });
+        const TTerminationSignals ending(nullptr, [shown](int) { shown->close(); });
         std::string bytes;
         for (int line = 0; line < 200000; ++line)
             bytes += std::to_string(line) + " 0123456789\r\n";

@@ -7,11 +7,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -19,30 +22,70 @@
 #endif
 
 namespace {
-// The name exactly as the system gave it. The decoded argument is matched
-// back to its bytes, since the parser sees only decoded text.
-std::filesystem::path RawPath(const QString& decoded, int argc, const char* const* argv)
+// Says on standard error that `what` could not be written, and the
+// system's reason where it gave one.
+void CannotWrite(const char* what)
+{
+    const int error = errno;
+    std::string said = std::string("cfgview: cannot write ") + what;
+    if (error != 0)
+        said += ": " + std::generic_category().message(error);
+    said += '\n';
+    std::fputs(said.c_str(), stderr);
+}
+
+// Where the names that the parser hands back stand in argv, found by the
+// parser's own rules, in their order, not by their text: names whose bytes
+// are not text in the locale's encoding decode alike.
+struct TRawNames {
+    std::vector<std::string_view> Positional;
+    std::vector<std::string_view> Compared; // --compare's values
+};
+
+TRawNames RawNames(int argc, const char* const* argv)
+{
+    TRawNames names;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (options && argument == "--") {
+            options = false;
+        } else if (!options || argument.size() < 2 || argument[0] != '-') {
+            names.Positional.push_back(argument);
+        } else {
+            // -compare as --compare: single dashes start long options too.
+            const std::string_view option = argument.substr(argument[1] == '-' ? 2 : 1);
+            const std::size_t equals = option.find('=');
+            if (option.substr(0, equals) != "compare")
+                continue;
+            if (equals != std::string_view::npos)
+                names.Compared.push_back(option.substr(equals + 1));
+            else if (i + 1 < argc)
+                names.Compared.push_back(argv[++i]);
+        }
+    }
+    return names;
+}
+
+// The k-th name of a list as the system gave it, where its bytes are known.
+std::filesystem::path PathOf(
+    const QString& decoded, std::size_t k, const std::vector<std::string_view>& raw, std::size_t expected)
 {
 #ifndef _WIN32
-    for (int i = argc - 1; i > 0; --i) {
-        if (QString::fromLocal8Bit(argv[i]) == decoded)
-            return std::filesystem::path(std::string(argv[i]));
-    }
+    if (raw.size() == expected)
+        return std::filesystem::path(std::string(raw[k]));
 #else
-    (void)argc;
-    (void)argv;
+    // The wide command line, which the arguments come from, is the
+    // system's own.
+    (void)k;
+    (void)raw;
+    (void)expected;
 #endif
     return ToPath(decoded);
 }
 } // namespace
 
-std::filesystem::path TCommandLine::PathOf(const QString& given) const
-{
-    return argv_ != nullptr ? RawPath(given, argc_, argv_) : ToPath(given);
-}
-
 TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)
-    : argc_(argc), argv_(argv)
 {
     QCommandLineParser parser;
     // "-dash.cfg" is one mistyped word, not seven options d, a, s, ...
@@ -137,35 +180,54 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         ExitCode = 0;
         return;
     }
+    const TRawNames raw = argv != nullptr ? RawNames(argc, argv) : TRawNames {};
+    const auto positional = [&](qsizetype k) {
+        return PathOf(
+            given[k], static_cast<std::size_t>(k), raw.Positional, static_cast<std::size_t>(given.size()));
+    };
     if (tabled || differing) {
         TBatch batch {differing ? TBatch::Diff : parser.isSet(all) ? TBatch::TableAll : TBatch::Table, {}};
-        for (const QString& name : given)
-            batch.Files.push_back({PathOf(name), name});
+        for (qsizetype k = 0; k < given.size(); ++k)
+            batch.Files.push_back({positional(k), given[k]});
         Batch = std::move(batch);
         return;
     }
     if (!given.isEmpty()) {
         // The dialog offers full paths; a relative one would be taken as
         // relative to the folder the dialog shows.
-        FileName = PathOf(given.back());
+        FileName = positional(given.size() - 1);
         ShownName = QFileInfo(given.back()).absoluteFilePath();
     }
     if (referenced) {
         // --compare A B FILE and --compare A --compare B FILE alike.
-        QStringList names = parser.values(compare);
-        names += given.mid(0, given.size() - 1);
-        for (const QString& name : names)
-            References.push_back({PathOf(name), QFileInfo(name).absoluteFilePath()});
+        const QStringList compared = parser.values(compare);
+        for (qsizetype k = 0; k < compared.size(); ++k) {
+            References.push_back({PathOf(compared[k], static_cast<std::size_t>(k), raw.Compared,
+                                      static_cast<std::size_t>(compared.size())),
+                QFileInfo(compared[k]).absoluteFilePath()});
+        }
+        for (qsizetype k = 0; k + 1 < given.size(); ++k)
+            References.push_back({positional(k), QFileInfo(given[k]).absoluteFilePath()});
     }
 }
 
-void TCommandLine::Report() const
+int TCommandLine::Report() const
 {
     const QByteArray text = output_.toLocal8Bit();
     // A refusal goes to standard error, what was asked for to standard output.
     std::FILE* stream = ExitCode.value_or(0) != 0 ? stderr : stdout;
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream) ==
+            static_cast<std::size_t>(text.size()) &&
+        std::fflush(stream) == 0;
+    if (!written) {
+        // A help or a version that did not reach a full disk or a closed
+        // output is not an answer.
+        if (stream == stdout)
+            CannotWrite("the answer");
+        return 2;
+    }
+    return ExitCode.value_or(0);
 }
 
 int TCommandLine::RunBatch() const
@@ -217,8 +279,14 @@ int TCommandLine::RunBatch() const
         out += "adresse";
         for (const TNamed& file : Batch->Files) {
             out += '\t';
+#ifdef _WIN32
             const QByteArray name = file.Name.toUtf8();
             AppendEscapedName(out, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+#else
+            // The name's own bytes, which need not be UTF-8 (shown then as
+            // \xHH), not their decoded text, in which such bytes are lost.
+            AppendEscapedName(out, file.Path.native());
+#endif
         }
         out += '\n';
     }
@@ -242,8 +310,9 @@ int TCommandLine::RunBatch() const
             write();
     }
     write();
+    errno = 0;
     if (std::fflush(stdout) != 0 || !written) {
-        std::fputs("cfgview: cannot write the differences\n", stderr);
+        CannotWrite("the differences");
         return 2;
     }
     return differ ? 1 : 0;

@@ -19,10 +19,11 @@ public:
     // locale's encoding still names its file.
     TCommandLine(const QStringList& arguments, int argc = 0, const char* const* argv = nullptr);
 
-    // Set when the program should end at once with this exit status, after
-    // Report has printed what was asked.
+    // Set when the program should end at once, after Report has printed
+    // what was asked, with the exit status Report returns: this one, or 2
+    // when what it printed could not be written.
     std::optional<int> ExitCode;
-    void Report() const;
+    [[nodiscard]] int Report() const;
 
     // A file named on the command line, with how its name was given.
     struct TNamed {
@@ -48,9 +49,5 @@ public:
     std::vector<TNamed> References;
 
 private:
-    std::filesystem::path PathOf(const QString& given) const;
-
-    int argc_;
-    const char* const* argv_;
     QString output_;
 };

@@ -33,8 +33,24 @@ void UseParentConsole()
             (void)_setmode(descriptor, _O_BINARY);
     }
 }
+
+void HoldClosedStandardStreams()
+{
+}
 #else
+#include <cerrno>
+#include <fcntl.h>
+
 void UseParentConsole()
 {
+}
+
+void HoldClosedStandardStreams()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        // The lowest free number is the one taken.
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+            (void)open("/dev/null", O_RDONLY);
+    }
 }
 #endif

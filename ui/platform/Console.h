@@ -6,3 +6,11 @@
 // pipe, it writes to its parent's console, as UTF-8, with no CR added before
 // each LF. Elsewhere nothing needs doing.
 void UseParentConsole();
+
+// A standard stream the program was started without (closed, as `>&-`
+// leaves it) gets its number taken by /dev/null opened for reading only:
+// otherwise the next file the program opens would get it, and the output
+// meant for the stream would go into that file. Writes to it fail as they
+// would have. Called first, before anything opens a file. Only Unix has
+// such numbers to lose.
+void HoldClosedStandardStreams();

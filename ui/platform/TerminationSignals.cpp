@@ -17,18 +17,18 @@ std::array<int, 2> pipe_ {-1, -1}; // the handler writes, the event loop reads
 std::array<struct sigaction, Signals.size()> former_ {};
 
 // A signal handler may only do what is safe at any point of the program:
-// it writes a byte for the event loop to hear, and a full pipe already has
-// one waiting.
-void Heard(int)
+// it writes the signal's number for the event loop to hear; a full pipe
+// already has one waiting.
+void Heard(int signal)
 {
     const int saved = errno;
-    const char byte = 1;
+    const auto byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(pipe_[1], &byte, 1);
     errno = saved;
 }
 } // namespace
 
-TTerminationSignals::TTerminationSignals(QObject* parent, std::function<void()> end)
+TTerminationSignals::TTerminationSignals(QObject* parent, std::function<void(int)> end)
     : QObject(parent), end_(std::move(end))
 {
     if (pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0)
@@ -36,10 +36,12 @@ TTerminationSignals::TTerminationSignals(QObject* parent, std::function<void()> 
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         std::array<char, 64> bytes {};
-        while (read(pipe_[0], bytes.data(), bytes.size()) > 0) { }
-        end_();
+        int signal = SIGTERM;
+        for (ssize_t got; (got = read(pipe_[0], bytes.data(), bytes.size())) > 0;)
+            signal = bytes[static_cast<std::size_t>(got - 1)];
+        end_(signal);
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = Heard;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -59,7 +61,7 @@ TTerminationSignals::~TTerminationSignals()
     pipe_ = {-1, -1};
 }
 #else
-TTerminationSignals::TTerminationSignals(QObject* parent, std::function<void()> end)
+TTerminationSignals::TTerminationSignals(QObject* parent, std::function<void(int)> end)
     : QObject(parent), end_(std::move(end))
 {
 }
