@@ -198,6 +198,21 @@ if [ $# -eq 1 ] && [ -z "${CFGVIEW_SANITIZED:-}" ]; then
   printf '12 3F\r\n' >"$scratch/huge.cfg"
   # Sparse: no disk is used for the run of NUL bytes with no CR.
   truncate -s 8G "$scratch/huge.cfg"
+  # Without a window too: --diff and --table say that memory ran out.
+  for batch in --diff --table; do
+    others=("$scratch/old.cfg")
+    [ "$batch" = --diff ] || others+=("$scratch/new.cfg")
+    status=0
+    (
+      ulimit -v $((3 * 1024 * 1024))
+      exec "${program[@]}" "$batch" "$scratch/huge.cfg" "${others[@]}"
+    ) >/dev/null 2>"$scratch/err" </dev/null || status=$?
+    if [ "$status" -ne 2 ] || ! grep -qF "cfgview: out of memory" "$scratch/err"; then
+      fail "cfgview $batch of a line larger than the memory: status $status, said: $(tail -n 3 "$scratch/err")"
+    else
+      echo "ok: cfgview $batch of a line larger than the memory says so"
+    fi
+  done
   (
     ulimit -v $((3 * 1024 * 1024))
     exec "${program[@]}" "$scratch/huge.cfg"

@@ -260,7 +260,7 @@ void TMemo::AppendLines(std::string_view lines, double share)
     // Only bytes past ASCII are turned into other bytes.
     if (shown.data() != lines.data())
         asciiOnly_ = false;
-    const int widest = WidestLine(lines);
+    const int widest = WidestLine(lines, byteWidths_);
     const auto before = static_cast<std::size_t>(Call(SCI_GETLENGTH));
     const bool full = before + shown.size() > maxLength_;
     if (full) {
@@ -416,7 +416,7 @@ void TMemo::MeasureBytes()
     }
 }
 
-int TMemo::WidestLine(std::string_view lines) const
+int TMemo::WidestLine(std::string_view lines, const std::array<int, 256>& widths)
 {
     // An LF inside a line shows as a line break, like the one after it.
     int widest = 0;
@@ -426,7 +426,8 @@ int TMemo::WidestLine(std::string_view lines) const
             widest = std::max(widest, row);
             row = 0;
         } else {
-            row += byteWidths_[static_cast<unsigned char>(c)];
+            // A byte is narrower than Widest, so this never overflows.
+            row = std::min(row + widths[static_cast<unsigned char>(c)], Widest);
         }
     }
     return std::max(widest, row);

@@ -124,6 +124,13 @@ public:
     // Selects what was found, the caret at its end, and scrolls to it.
     void Select(const TFound& found);
 
+    // The width in pixels of the widest of the lines, each ended by LF, each
+    // byte as wide as `widths` says; at most Widest, which is wider than any
+    // box (a line of tens of millions of named control bytes would count past
+    // what an int holds).
+    static constexpr int Widest = 1 << 24;
+    static int WidestLine(std::string_view lines, const std::array<int, 256>& widths);
+
 signals:
     // The caret has moved, by the user or by the program, or the user has
     // put it where it was.
@@ -160,8 +167,6 @@ private:
     std::intptr_t Call(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
     void OnModified(int position, int modificationType, const char* inserted, int length);
     void MeasureBytes();
-    // The width in pixels of the widest of the lines, each ended by LF.
-    int WidestLine(std::string_view lines) const;
     void MakeRoom(std::size_t length);
     void UseDocumentWithoutStyles();
     // Leaves the editor only the keys of a plain text box.

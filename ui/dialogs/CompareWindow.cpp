@@ -21,9 +21,9 @@
 #include <algorithm>
 
 namespace {
-TConfigRow RowAt(const TConfigComparison& comparison, int row)
+TConfigRow RowAt(const TConfigComparison& comparison, std::size_t row)
 {
-    return comparison.Rows()[static_cast<std::size_t>(row)];
+    return comparison.Rows()[row];
 }
 
 QString Absent()
@@ -41,7 +41,7 @@ QString ShownBytes(std::string_view bytes)
 
 QString TDifferenceModel::Describe(int index) const
 {
-    const TConfigRow row = RowAt(*comparison_, index);
+    const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
     const auto shown = [](const TConfigCell& cell) {
         return cell.Present() ? TDifferenceModel::Readable(ShownBytes(cell.Data)) : Absent();
     };
@@ -104,9 +104,9 @@ QString TDifferenceModel::Title(int column) const
     }
 }
 
-QString TDifferenceModel::Cell(int index, int column) const
+QString TDifferenceModel::Cell(std::size_t index, int column) const
 {
-    const TConfigRow row = RowAt(*comparison_, index);
+    const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
     switch (column) {
     case Line:
         return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
@@ -121,11 +121,11 @@ QString TDifferenceModel::Cell(int index, int column) const
 
 QString TDifferenceModel::Spoken(int index, int column) const
 {
-    const TConfigRow row = RowAt(*comparison_, index);
+    const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
     const TConfigCell* cell = column == Line || column == Here ? &ShownCell(row)
         : column == Address                                    ? nullptr
                             : &row.Cells.at(static_cast<std::size_t>(column - Reference));
-    const QString value = Readable(Cell(index, column));
+    const QString value = Readable(Cell(static_cast<std::size_t>(index), column));
     const bool agrees = Several() && column >= Reference && cell->Present() && ShownCell(row).Present() &&
         cell->Data == ShownCell(row).Data;
     const QString said = cell != nullptr && !cell->Present() ? Absent()
@@ -151,7 +151,8 @@ QString TDifferenceModel::Copied(const std::vector<int>& rows) const
     text += QLatin1Char('\n');
     for (const int index : rows) {
         for (int column = 0; column < Columns(); ++column)
-            text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Cell(index, column));
+            text += (column > 0 ? QStringLiteral("\t") : QString()) +
+                field(Cell(static_cast<std::size_t>(index), column));
         text += QLatin1Char('\n');
     }
     return text;
@@ -180,9 +181,9 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (!Several()) {
         if (role == Qt::DisplayRole)
-            return Readable(Cell(index.row(), index.column()));
+            return Readable(Cell(static_cast<std::size_t>(index.row()), index.column()));
         if (role == Qt::ToolTipRole) {
-            const TConfigRow row = RowAt(*comparison_, index.row());
+            const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index.row()));
             return !ShownCell(row).Present()
                 ? QStringLiteral("Retirée : ligne %1 de la référence").arg(row.Cells.front().Line)
                 : !row.Cells.front().Present() ? QStringLiteral("Ajoutée")
@@ -195,8 +196,10 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
         return {};
     if (index.column() < Here)
-        return role == Qt::DisplayRole ? QVariant(Readable(Cell(index.row(), index.column()))) : QVariant();
-    const TConfigRow row = RowAt(*comparison_, index.row());
+        return role == Qt::DisplayRole
+            ? QVariant(Readable(Cell(static_cast<std::size_t>(index.row()), index.column())))
+            : QVariant();
+    const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index.row()));
     const TConfigCell& cell = index.column() == Here
         ? ShownCell(row)
         : row.Cells.at(static_cast<std::size_t>(index.column() - Reference));
@@ -209,7 +212,7 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
         return agrees ? QStringLiteral("Comme ici") : QVariant();
     return !cell.Present() ? Absent()
         : agrees           ? QStringLiteral("=")
-                           : Readable(Cell(index.row(), index.column()));
+                           : Readable(Cell(static_cast<std::size_t>(index.row()), index.column()));
 }
 
 QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -41,8 +41,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // A cell's text with its control characters as themselves, as the
-    // printed table draws them.
-    QString Cell(int row, int column) const;
+    // printed table draws them; of any row, past those a view counts too.
+    QString Cell(std::size_t row, int column) const;
     // A cell's text as the table shows it: control characters by their
     // names between ‹ and ›.
     static QString Readable(const QString& text);

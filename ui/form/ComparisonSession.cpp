@@ -273,7 +273,7 @@ void TComparisonSession::Print()
     rows.Cells = [model](std::size_t row) {
         TPrintedRows::TCells cells;
         for (int column = 0; column < model->Columns(); ++column)
-            cells.push_back(model->Cell(static_cast<int>(row), column));
+            cells.push_back(model->Cell(row, column));
         return cells;
     };
     const QString shown = host_.Shown().Name;

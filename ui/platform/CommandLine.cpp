@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -231,6 +232,18 @@ int TCommandLine::Report() const
 }
 
 int TCommandLine::RunBatch() const
+{
+    // A file whose line or rows take more memory than the program may have
+    // is trouble, said as such, not an abort.
+    try {
+        return CompareBatch();
+    } catch (const std::bad_alloc&) {
+        std::fputs("cfgview: out of memory\n", stderr);
+        return 2;
+    }
+}
+
+int TCommandLine::CompareBatch() const
 {
     if (!Batch)
         return 2;

@@ -49,5 +49,7 @@ public:
     std::vector<TNamed> References;
 
 private:
+    int CompareBatch() const;
+
     QString output_;
 };
