@@ -26,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -689,6 +690,24 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(BoxText(kit_.Form->Memo1), QByteArray("0002 BB\n"));
+    }
+
+    // A log written more often than the wait is shown while it grows: the
+    // writing never stops here, and only a wait that the changes cannot
+    // push back for ever shows more than the first line.
+    void FileWrittenSteadilyIsShownWhileItGrows()
+    {
+        kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        QVERIFY(Load(*kit_.Form, kit_.Write("f.cfg", "0001 AA\r\n")));
+        std::ofstream log(kit_.Dir->Path() / "f.cfg", std::ios::binary | std::ios::app);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto shown = [this] { return BoxText(kit_.Form->Memo1).startsWith("0001 AA\n2 BB\n"); };
+        for (int each = 2; !shown() && std::chrono::steady_clock::now() < giveUp; ++each) {
+            log << each << " BB\r\n" << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(shown());
     }
 
     void DeletedFileLeavesTheBoxes()

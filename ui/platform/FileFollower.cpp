@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -14,10 +16,9 @@ namespace {
 constexpr std::chrono::milliseconds SettleTime {500};
 } // namespace
 
-TFileFollower::TFileFollower(QObject* parent) : QObject(parent)
+TFileFollower::TFileFollower(QObject* parent) : QObject(parent), settleTime_(SettleTime)
 {
     settle_.setSingleShot(true);
-    settle_.setInterval(SettleTime);
     connect(&settle_, &QTimer::timeout, this, [this] { Guarded([this] { CheckNow(); }); });
     const auto noticed = [this] { Guarded([this] { Noticed(); }); };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, noticed);
@@ -70,9 +71,16 @@ void TFileFollower::Noticed()
         watcher_.removePath(watchedName_);
     seen_ = stamp;
     Rewatch();
-    // Each change starts the wait again: a file being written is told once
-    // the writing has stopped.
-    settle_.start();
+    // Each change starts the wait again, so that a file being written is
+    // told once the writing has stopped; but never past a few waits from
+    // the first change, or a file written more often than the wait would
+    // never be told.
+    const auto now = std::chrono::steady_clock::now();
+    if (!settle_.isActive())
+        firstChange_ = now;
+    const auto latest = firstChange_ + 4 * settleTime_;
+    settle_.start(std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(latest - now),
+        std::chrono::milliseconds(0), settleTime_));
 }
 
 void TFileFollower::CheckNow()

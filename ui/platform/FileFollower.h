@@ -11,8 +11,10 @@
 
 // Watches the file that the window shows, and tells once the file has
 // changed and then stayed as it is for a moment: written, truncated,
-// replaced by another renamed over it, or back after it was deleted.
-// A file that is gone tells nothing until it comes back.
+// replaced by another renamed over it, or back after it was deleted. A file
+// that keeps changing (a log written steadily) is told at least every few
+// moments, however often it changes. A file that is gone tells nothing
+// until it comes back.
 class TFileFollower : public QObject {
     Q_OBJECT
 
@@ -28,8 +30,9 @@ public:
     // Looks again now, and tells if the file differs from when it was
     // last followed.
     void CheckNow();
-    // How long the file must stay as it is.
-    void SetSettleTime(std::chrono::milliseconds time) { settle_.setInterval(time); }
+    // How long the file must stay as it is; a file that keeps changing is
+    // told after four times that at most.
+    void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
 
 signals:
     void Changed();
@@ -51,6 +54,9 @@ private:
 
     QFileSystemWatcher watcher_;
     QTimer settle_;
+    std::chrono::milliseconds settleTime_;
+    // When the first change not yet told came.
+    std::chrono::steady_clock::time_point firstChange_;
     std::filesystem::path file_;
     QString watchedName_;
     std::optional<TStamp> stamp_; // as the last load found it
