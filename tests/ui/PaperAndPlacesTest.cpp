@@ -161,6 +161,38 @@ private slots:
         QCOMPARE(pages, (10000 + perPage - 1) / perPage);
     }
 
+    // One entry of many lines goes on over several pages: each of its lines
+    // printed once, in order, in its line's cell and its data's (its number
+    // again at the top of each page), and the entry after it begins where
+    // it ends.
+    void EntryOverManyPagesPrintsEachLineOnce()
+    {
+        std::string bytes = "0001 ";
+        for (int line = 1; line <= 400; ++line)
+            bytes += 'L' + std::to_string(10000 + line) + '\n';
+        bytes += "\r\n0002 after\r\n";
+        const QString pdf = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("long-entry.pdf"));
+        QVERIFY(PrintToPdf(bytes, pdf) != nullptr);
+        const int pages = PdfPages(pdf);
+        QVERIFY(pages > 3);
+        const QString text = PdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not there to read the PDF");
+        const QRegularExpression line(QStringLiteral("^ +(?:1 +)?(?:0001 )?L(\\d+) +(?:0001 +)?L(\\d+)$"),
+            QRegularExpression::MultilineOption);
+        int expected = 10001;
+        for (auto match = line.globalMatch(text); match.hasNext();) {
+            const auto found = match.next();
+            QCOMPARE(found.captured(1).toInt(), expected);
+            QCOMPARE(found.captured(2).toInt(), expected);
+            ++expected;
+        }
+        QCOMPARE(expected, 10401);
+        QVERIFY(text.contains(QRegularExpression(
+            QStringLiteral("^ +2 +0002 after +0002 +after$"), QRegularExpression::MultilineOption)));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("page \\d+ / %1").arg(pages))), pages);
+    }
+
     void StoppedPrintLeavesTheOldFile()
     {
         TPdfForm* shown = OverAnOldPdf(std::make_unique<TPdfForm>());

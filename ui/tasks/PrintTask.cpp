@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace {
 constexpr int TabWidth = 8;
@@ -60,41 +62,61 @@ void TPrintedTable::Split(QStringView line, QStringView& address, QStringView& d
         data = {};
 }
 
+TPrintedTable::TWrapping::TWrapping(QStringView text, int width) : text_(text), width_(std::max(width, 4))
+{
+}
+
+bool TPrintedTable::TWrapping::Next(TLine* line)
+{
+    if (done_)
+        return false;
+    int used = 0;
+    const auto put = [&](TRun&& run, int letters) {
+        used += letters;
+        if (line == nullptr)
+            return;
+        if (!run.Control && !line->empty() && !line->back().Control)
+            line->back().Text += run.Text;
+        else
+            line->push_back(std::move(run));
+    };
+    if (carriedLetters_ > 0) {
+        put(std::move(carried_), std::exchange(carriedLetters_, 0));
+        carried_ = {};
+    }
+    while (at_ < text_.size()) {
+        const QChar c = text_[at_++];
+        if (c == u'\n')
+            return true;
+        TRun run;
+        int letters = 1;
+        if (c == u'\t') {
+            letters = std::min(TabWidth - used % TabWidth, width_);
+            run.Text = QString(letters, u' ');
+        } else if (QString name = ControlName(c.unicode()); !name.isEmpty()) {
+            letters = static_cast<int>(name.size());
+            run = {std::move(name), true};
+        } else {
+            run.Text = QString(c);
+        }
+        // What does not fit begins the next line, as wide as it was here.
+        if (used > 0 && used + letters > width_) {
+            carried_ = std::move(run);
+            carriedLetters_ = letters;
+            return true;
+        }
+        put(std::move(run), letters);
+    }
+    done_ = true;
+    return true;
+}
+
 std::vector<TPrintedTable::TLine> TPrintedTable::Wrap(QStringView text, int width)
 {
-    width = std::max(width, 4);
-    std::vector<TLine> lines(1);
-    int used = 0;
-    const auto room = [&](int letters) {
-        if (used > 0 && used + letters > width) {
-            lines.emplace_back();
-            used = 0;
-        }
-        used += letters;
-    };
-    const auto plain = [&](const QString& letters) {
-        TLine& line = lines.back();
-        if (line.empty() || line.back().Control)
-            line.push_back({letters});
-        else
-            line.back().Text += letters;
-    };
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            lines.emplace_back();
-            used = 0;
-        } else if (c == u'\t') {
-            const int spaces = TabWidth - used % TabWidth;
-            room(std::min(spaces, width));
-            plain(QString(std::min(spaces, width), u' '));
-        } else if (const QString name = ControlName(c.unicode()); !name.isEmpty()) {
-            room(static_cast<int>(name.size()));
-            lines.back().push_back({name, true});
-        } else {
-            room(1);
-            plain(QString(c));
-        }
-    }
+    std::vector<TLine> lines;
+    TWrapping wrapping(text, width);
+    for (TLine line; wrapping.Next(&line); line.clear())
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -210,17 +232,35 @@ void TPrintTask::Begin()
     pageStarts_.push_back({});
 }
 
-TPrintTask::TRow TPrintTask::RowOf(std::size_t entry) const
+std::size_t TPrintTask::HeightOf(const TPrintedRows::TCells& cells) const
 {
-    const TPrintedRows::TCells cells = rows_.Cells(entry);
-    TRow row;
-    row.Cells.resize(cells.size());
-    row.Cells[TPrintedTable::Number].push_back({{cells[TPrintedTable::Number]}});
-    for (std::size_t column = 1; column < cells.size(); ++column)
-        row.Cells[column] = TPrintedTable::Wrap(cells[column], widths_[column]);
-    for (const auto& cell : row.Cells)
-        row.Height = std::max(row.Height, cell.size());
-    return row;
+    std::size_t height = 1;
+    for (std::size_t column = 1; column < cells.size(); ++column) {
+        if (FitsOnOneLine(cells[column], widths_[column]))
+            continue;
+        TPrintedTable::TWrapping wrapping(cells[column], widths_[column]);
+        std::size_t lines = 0;
+        while (wrapping.Next(nullptr))
+            ++lines;
+        height = std::max(height, lines);
+    }
+    return height;
+}
+
+void TPrintTask::GoTo(std::size_t entry, std::size_t line)
+{
+    if (row_.Entry != entry || row_.Line > line) {
+        row_.Entry = entry;
+        row_.Cells = rows_.Cells(entry);
+        row_.Lines.clear();
+        for (std::size_t column = 1; column < row_.Cells.size(); ++column)
+            row_.Lines.emplace_back(row_.Cells[column], widths_[column]);
+        row_.Line = 0;
+    }
+    for (; row_.Line < line; ++row_.Line) {
+        for (TPrintedTable::TWrapping& lines : row_.Lines)
+            lines.Next(nullptr);
+    }
 }
 
 bool TPrintTask::Paginate(TClock::time_point until)
@@ -228,14 +268,7 @@ bool TPrintTask::Paginate(TClock::time_point until)
     for (std::size_t done = 0; next_.Entry < entries_; ++next_.Entry, ++done) {
         if (done % 256 == 255 && Now() >= until)
             return false;
-        std::size_t height = 1;
-        const TPrintedRows::TCells cells = rows_.Cells(next_.Entry);
-        for (std::size_t column = 1; column < cells.size(); ++column) {
-            if (!FitsOnOneLine(cells[column], widths_[column])) {
-                height = RowOf(next_.Entry).Height;
-                break;
-            }
-        }
+        const std::size_t height = HeightOf(rows_.Cells(next_.Entry));
         // `next_.Line` counts the lines on the page begun last.
         if (next_.Line > 0 && next_.Line + height > bodyLines_ && height <= bodyLines_) {
             pageStarts_.push_back({next_.Entry, 0});
@@ -301,22 +334,27 @@ void TPrintTask::PrintPage(std::size_t page)
     double top = body_.top();
     for (std::size_t entry = start.Entry; entry < end.Entry || (entry == end.Entry && end.Line > 0);
          ++entry) {
-        const TRow row = RowOf(entry);
         const std::size_t first = entry == start.Entry ? start.Line : 0;
-        const std::size_t last = entry == end.Entry ? end.Line : row.Height;
+        GoTo(entry, first);
+        const std::size_t last = entry == end.Entry ? end.Line : SIZE_MAX;
         for (std::size_t line = first; line < last; ++line) {
-            for (std::size_t column = 0; column < row.Cells.size(); ++column) {
-                const auto& cell = row.Cells[column];
-                if (column == TPrintedTable::Number) {
-                    // Right-aligned, on the row's first line on this page.
-                    if (line == first) {
-                        const double numberWidth = static_cast<double>(cell[0][0].Text.size()) * letter_;
-                        DrawLine(cell[0], columnX[column] + widths_[column] * letter_ - numberWidth, top);
-                    }
-                } else if (line < cell.size()) {
-                    DrawLine(cell[line], columnX[column], top);
-                }
+            // The row's number, right-aligned, on its first line on this page.
+            bool more = false;
+            std::vector<TPrintedTable::TLine> cells(row_.Lines.size());
+            for (std::size_t column = 0; column < row_.Lines.size(); ++column)
+                more = row_.Lines[column].Next(&cells[column]) || more;
+            if (!more)
+                break;
+            ++row_.Line;
+            if (line == first) {
+                const TPrintedTable::TLine number {{row_.Cells[TPrintedTable::Number]}};
+                const double numberWidth = static_cast<double>(number[0].Text.size()) * letter_;
+                DrawLine(number,
+                    columnX[TPrintedTable::Number] + widths_[TPrintedTable::Number] * letter_ - numberWidth,
+                    top);
             }
+            for (std::size_t column = 0; column < cells.size(); ++column)
+                DrawLine(cells[column], columnX[column + 1], top);
             top += lineHeight_;
         }
     }

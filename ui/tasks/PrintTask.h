@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -41,6 +42,27 @@ public:
     // an LF starts a line, a tab goes to the next multiple of 8, a control
     // character takes its name's width.
     static std::vector<TLine> Wrap(QStringView text, int width);
+    // The same lines a line at a time, so that a cell of millions of lines
+    // is counted without holding them, and printed a page at a time
+    // without wrapping it again from its start for each page.
+    class TWrapping {
+    public:
+        // `text` must outlive it.
+        TWrapping(QStringView text, int width);
+        // Puts the next printed line in `line`, when given; false once
+        // every line has been given.
+        bool Next(TLine* line);
+
+    private:
+        QStringView text_;
+        int width_;
+        qsizetype at_ = 0;
+        bool done_ = false;
+        // A place that did not fit at the end of the line before, which
+        // begins this one.
+        TRun carried_;
+        int carriedLetters_ = 0;
+    };
     // The name a control character is shown by, empty for any other.
     static QString ControlName(char32_t character);
     // The line's address and data, as the listing splits it.
@@ -96,16 +118,24 @@ protected:
     QString Label() const override;
 
 private:
+    // The row being printed: its cells, and where their printed lines are
+    // up to, so that a row over many pages goes on from where the page
+    // before left it.
     struct TRow {
-        std::vector<std::vector<TPrintedTable::TLine>> Cells; // a column's lines
-        std::size_t Height = 1;
+        std::size_t Entry = SIZE_MAX;
+        TPrintedRows::TCells Cells;
+        std::vector<TPrintedTable::TWrapping> Lines; // a text column's
+        std::size_t Line = 0; // the next of Lines
     };
     struct TPlace {
         std::size_t Entry = 0;
         std::size_t Line = 0; // printed lines of the entry on earlier pages
     };
     void Begin();
-    TRow RowOf(std::size_t entry) const;
+    // How many printed lines the cells take.
+    std::size_t HeightOf(const TPrintedRows::TCells& cells) const;
+    // Makes row_ the entry's, its next line `line`.
+    void GoTo(std::size_t entry, std::size_t line);
     // Counts the pages, from the current place on, until `until`.
     bool Paginate(TClock::time_point until);
     void PrintPage(std::size_t page);
@@ -138,6 +168,7 @@ private:
     std::size_t bodyLines_ = 1;
     std::size_t entries_ = 0;
     std::vector<TPlace> pageStarts_;
+    TRow row_;
     TPlace next_; // where counting the pages goes on
     // The pages to print, in order, copies included, and how many are done.
     std::vector<std::size_t> sequence_;
