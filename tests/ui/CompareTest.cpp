@@ -637,6 +637,34 @@ private slots:
             QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n4\t0005\tE\t\t\n"));
     }
 
+    // A value of millions of characters shows cut, with a mark that says so
+    // and how long it is, in the table, its foot and what assistive tools
+    // read; the copy holds it whole. Laid out whole, it overflowed Qt's text
+    // layout at each paint.
+    void LongValueShowsCutAndCopiesWhole()
+    {
+        const std::string data(2'000'000, 'x');
+        QVERIFY(LoadAndCompare("0001 " + data + "\r\n", "0001 A\r\n"));
+        const TDifferenceModel& model = Window()->Model();
+        const QString mark = QStringLiteral("… [coupé : 2000000 caractères en tout]");
+        const QString shown = model.data(model.index(0, TDifferenceModel::Here), Qt::DisplayRole).toString();
+        QCOMPARE(shown, QString(1000, u'x') + mark);
+        QVERIFY(model.data(model.index(0, TDifferenceModel::Here), Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith(mark));
+        QVERIFY(Window()->Table->grab().width() > 0);
+        QVERIFY(Press(kit_.Form->Memo1, Qt::Key_F8));
+        QVERIFY(Window()->Foot->text().size() < 1200);
+        QVERIFY(Window()->Foot->text().contains(mark));
+        QVERIFY(Active(*Window()));
+        Window()->Table->setFocus();
+        QTest::keyClick(Window()->Table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Window()->Table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Ligne\tAdresse\tIci\tDans la référence\n1\t0001\t%1\tA\n")
+                .arg(QString::fromStdString(data)));
+    }
+
     void EveryReferenceIsFollowed()
     {
         QVERIFY(LoadAndCompareWithVariants());

@@ -30,6 +30,22 @@ QString Absent()
 {
     return QStringLiteral("absente");
 }
+
+// The most characters of a value that the table, its foot and assistive
+// tools are given: the table lays a cell's whole text out at each paint, and
+// one of tens of millions of characters overflows Qt's layout (6.4). The
+// copy (Ctrl+C) and the print hold the value whole.
+constexpr std::size_t MostShown = 1000;
+
+// A value as the table shows it, cut past MostShown with a mark that says
+// so and how long it is.
+QString ShownCut(std::string_view bytes)
+{
+    if (bytes.size() <= MostShown)
+        return TDifferenceModel::Readable(ShownBytes(bytes));
+    return TDifferenceModel::Readable(ShownBytes(bytes.substr(0, MostShown))) +
+        QStringLiteral("… [coupé : %1 caractères en tout]").arg(bytes.size());
+}
 } // namespace
 
 QString ShownBytes(std::string_view bytes)
@@ -43,9 +59,9 @@ QString TDifferenceModel::Describe(int index) const
 {
     const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
     const auto shown = [](const TConfigCell& cell) {
-        return cell.Present() ? TDifferenceModel::Readable(ShownBytes(cell.Data)) : Absent();
+        return cell.Present() ? ShownCut(cell.Data) : Absent();
     };
-    const QString address = Readable(ShownBytes(row.Address));
+    const QString address = ShownCut(row.Address);
     if (Several()) {
         // Only the references that differ from here, by their files' names.
         QString said = QStringLiteral("Différence : adresse %1, ici %2").arg(address, shown(ShownCell(row)));
@@ -119,13 +135,28 @@ QString TDifferenceModel::Cell(std::size_t index, int column) const
     }
 }
 
+QString TDifferenceModel::Shown(std::size_t index, int column) const
+{
+    const TConfigRow row = RowAt(*comparison_, index);
+    switch (column) {
+    case Line:
+        return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
+    case Address:
+        return ShownCut(row.Address);
+    case Here:
+        return ShownCut(ShownCell(row).Data);
+    default:
+        return ShownCut(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
+    }
+}
+
 QString TDifferenceModel::Spoken(int index, int column) const
 {
     const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
     const TConfigCell* cell = column == Line || column == Here ? &ShownCell(row)
         : column == Address                                    ? nullptr
                             : &row.Cells.at(static_cast<std::size_t>(column - Reference));
-    const QString value = Readable(Cell(static_cast<std::size_t>(index), column));
+    const QString value = Shown(static_cast<std::size_t>(index), column);
     const bool agrees = Several() && column >= Reference && cell->Present() && ShownCell(row).Present() &&
         cell->Data == ShownCell(row).Data;
     const QString said = cell != nullptr && !cell->Present() ? Absent()
@@ -181,7 +212,7 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (!Several()) {
         if (role == Qt::DisplayRole)
-            return Readable(Cell(static_cast<std::size_t>(index.row()), index.column()));
+            return Shown(static_cast<std::size_t>(index.row()), index.column());
         if (role == Qt::ToolTipRole) {
             const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index.row()));
             return !ShownCell(row).Present()
@@ -197,7 +228,7 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
         return {};
     if (index.column() < Here)
         return role == Qt::DisplayRole
-            ? QVariant(Readable(Cell(static_cast<std::size_t>(index.row()), index.column())))
+            ? QVariant(Shown(static_cast<std::size_t>(index.row()), index.column()))
             : QVariant();
     const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index.row()));
     const TConfigCell& cell = index.column() == Here
@@ -212,7 +243,7 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
         return agrees ? QStringLiteral("Comme ici") : QVariant();
     return !cell.Present() ? Absent()
         : agrees           ? QStringLiteral("=")
-                           : Readable(Cell(static_cast<std::size_t>(index.row()), index.column()));
+                           : Shown(static_cast<std::size_t>(index.row()), index.column());
 }
 
 QVariant TDifferenceModel::headerData(int section, Qt::Orientation orientation, int role) const

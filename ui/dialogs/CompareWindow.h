@@ -46,6 +46,9 @@ public:
     // A cell's text as the table shows it: control characters by their
     // names between ‹ and ›.
     static QString Readable(const QString& text);
+    // A cell as the table shows it: Readable, and a value too long to lay
+    // out cut, with a mark that says so; the copy and the print take Cell.
+    QString Shown(std::size_t row, int column) const;
     // A cell as assistive tools read it: the column's meaning with its
     // value, so that a row read aloud says which value is where, and what
     // an empty cell means.
