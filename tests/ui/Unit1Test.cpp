@@ -253,6 +253,24 @@ private slots:
         QCOMPARE(kit_.Form->Memo1->wrapMode(), QsciScintilla::WrapNone);
     }
 
+    // A line that would wrap into more rows than the editor lays out in a
+    // moment (two million NUL bytes, each a named box) stays one row, in
+    // each box that shows it whole; wrapped, it held the window for seconds
+    // (minutes at ten million) before the first paint.
+    void ALineTooLongToWrapStaysOneRow()
+    {
+        QVERIFY(Load(*kit_.Form, Write("nul.bin", std::string(2'000'000, '\0'))));
+        for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
+            QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
+            QCOMPARE(memo->RowCount(), std::size_t(2));
+        }
+        QCOMPARE(kit_.Form->Memo1->Text().size(), std::size_t(2'000'001));
+        QVERIFY(!kit_.Form->grab().isNull());
+        // A line that wraps into fewer rows still wraps.
+        QVERIFY(Load(*kit_.Form, Write("long.cfg", "12 " + std::string(20000, 'A') + "\r\n")));
+        QCOMPARE(kit_.Form->Memo1->wrapMode(), QsciScintilla::WrapWord);
+    }
+
     // What is not a regular file is treated like a missing one: a FIFO
     // would freeze the window waiting for a writer, a device never ends.
     // Each row makes its kind of name in the test's folder.

@@ -486,7 +486,16 @@ void TMemo::UpdateWrap()
     // rounds each letter's width up at small sizes.
     const double size = std::max(font().pointSizeF(), 1.0);
     const double scale = std::max(size + zoom_, 1.0) / size * (zoom_ == 0 ? 1.0 : 1.1);
-    const WrapMode wanted = widest_ * scale > textWidth ? WrapWord : WrapNone;
+    // A line that would wrap into more rows than the editor can lay out in
+    // a moment stays one row: Scintilla 3.10 (QScintilla 2.13) grows a
+    // line's table of rows twenty at a time, copying it each time, which
+    // took two minutes over a line of ten million NUL bytes, the window
+    // frozen meanwhile.
+    const double width = widest_ * scale;
+    const WrapMode wanted =
+        width > textWidth && width <= static_cast<double>(std::max(textWidth, 1L)) * MostWrappedRows
+        ? WrapWord
+        : WrapNone;
     if (wrapMode() == wanted)
         return;
     setWrapMode(wanted);

@@ -128,7 +128,9 @@ public:
     // byte as wide as `widths` says; at most Widest, which is wider than any
     // box (a line of tens of millions of named control bytes would count past
     // what an int holds).
-    static constexpr int Widest = 1 << 24;
+    static constexpr int Widest = 1 << 30;
+    // The most rows one line is wrapped into (see UpdateWrap).
+    static constexpr int MostWrappedRows = 50000;
     static int WidestLine(std::string_view lines, const std::array<int, 256>& widths);
 
 signals:
