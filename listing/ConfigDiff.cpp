@@ -1245,7 +1245,11 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
     if (sources.size() * block > Shared)
         block = std::max(Least, Shared / sources.size());
     for (TByteSource* source : sources) {
-        readers.push_back(std::make_unique<TLineReader>(block));
+        // A small file needs no more than itself and the byte that tells its
+        // end: ten thousand files of twenty lines took a block each.
+        const std::uint64_t size = source->Size();
+        readers.push_back(std::make_unique<TLineReader>(
+            size > 0 && size < block ? static_cast<std::size_t>(size) + 1 : block));
         readers.back()->SetFailuresThrow(true);
         readers.back()->OpenSource(*source);
         entries.push_back(std::make_unique<TConfigEntryReader>(*readers.back()));
