@@ -81,6 +81,18 @@ template<std::size_t Fixed> class TWaiting {
         std::uint32_t Last = UINT32_MAX;
         std::uint32_t Count = 0;
     };
+    // For many files, an address's lists are only those of the files that
+    // have entries waiting there, in no order: a head for every file of
+    // every address that waits took files x addresses (hundreds of files
+    // whose addresses all differ, gigabytes).
+    struct TFileHead {
+        std::uint32_t File;
+        THead Head;
+    };
+    using TSparse = std::vector<TFileHead>;
+    // How an address's lists are reached: each file's in a row beside its
+    // key for a few files, those of the files that wait for many.
+    using THeads = std::conditional_t<Fixed != 0, THead*, TSparse*>;
 
 public:
     TWaiting(TKeptBytes& kept, std::size_t files) : kept_(kept), files_(files), cells_(files) { }
@@ -128,10 +140,15 @@ public:
         if (seen_[Share(key)] == 0)
             return;
         if (TShort* found = FindShort(key)) {
-            const THead* heads = HeadsOf(found->Lists);
-            for (std::size_t file = 0; file < Files(); ++file) {
-                if (heads[file].Count > 0)
-                    __builtin_prefetch(&slots_[heads[file].First]);
+            const THeads heads = HeadsOf(found->Lists);
+            if constexpr (Fixed != 0) {
+                for (std::size_t file = 0; file < Files(); ++file) {
+                    if (heads[file].Count > 0)
+                        __builtin_prefetch(&slots_[heads[file].First]);
+                }
+            } else {
+                for (const TFileHead& waiting : *heads)
+                    __builtin_prefetch(&slots_[waiting.Head.First]);
             }
         }
     }
@@ -149,13 +166,23 @@ public:
     // lookup of the address either way.
     template<typename TMade> bool CatchUp(std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
-        THead* heads = Heads(entry);
+        const THeads heads = Heads(entry);
         if (heads == nullptr)
             return false;
-        for (std::size_t other = 0; other < Files(); ++other) {
-            if (heads[other].Count > heads[file].Count) {
-                Put(heads, file, entry, made);
-                return true;
+        if constexpr (Fixed != 0) {
+            for (std::size_t other = 0; other < Files(); ++other) {
+                if (heads[other].Count > heads[file].Count) {
+                    Put(heads, file, entry, made);
+                    return true;
+                }
+            }
+        } else {
+            const std::uint32_t mine = CountOf(*heads, file);
+            for (const TFileHead& other : *heads) {
+                if (other.Head.Count > mine) {
+                    Put(heads, file, entry, made);
+                    return true;
+                }
             }
         }
         return false;
@@ -171,9 +198,18 @@ public:
     // the counts stay as they are: one lookup, and no slot is taken or freed.
     template<typename TEntries, typename TMade> bool Shift(const TEntries& entries, TMade&& made)
     {
-        THead* heads = Heads(*entries[0]);
+        const THeads heads = Heads(*entries[0]);
         if (heads == nullptr)
             return false;
+        if constexpr (Fixed == 0)
+            return ShiftSparse(*heads, entries, made);
+        else
+            return ShiftFew(heads, entries, made);
+    }
+
+    template<typename TEntries, typename TMade>
+    bool ShiftFew(THead* heads, const TEntries& entries, TMade&& made)
+    {
         bool waits = false;
         for (std::size_t file = 0; file < Files(); ++file)
             waits = waits || heads[file].Count > 0;
@@ -215,7 +251,7 @@ public:
         std::vector<std::uint32_t> at(Files());
         // An address that waits, its bytes in `bytes` for a short one.
         struct TLeft {
-            THead* Heads;
+            THeads Heads;
             std::uint64_t Key;
             std::string_view Long;
         };
@@ -228,24 +264,33 @@ public:
             all.push_back({HeadsOf(lists), 0, address});
         char bytes[7];
         for (const TLeft& left : all) {
-            const THead* heads = left.Heads;
             const std::string_view address = left.Key != 0 ? ShortAddress(left.Key, bytes) : left.Long;
-            std::uint32_t rows = 0;
+            if constexpr (Fixed == 0)
+                LeftSparse(*left.Heads, address, at, made);
+            else
+                LeftFew(left.Heads, address, at, made);
+        }
+    }
+
+    // ForEachLeft's rows of one address, for a few files.
+    template<typename TMade>
+    void LeftFew(const THead* heads, std::string_view address, std::vector<std::uint32_t>& at, TMade&& made)
+    {
+        std::uint32_t rows = 0;
+        for (std::size_t file = 0; file < Files(); ++file) {
+            rows = std::max(rows, heads[file].Count);
+            at[file] = heads[file].First;
+        }
+        for (std::uint32_t row = 0; row < rows; ++row) {
             for (std::size_t file = 0; file < Files(); ++file) {
-                rows = std::max(rows, heads[file].Count);
-                at[file] = heads[file].First;
-            }
-            for (std::uint32_t row = 0; row < rows; ++row) {
-                for (std::size_t file = 0; file < Files(); ++file) {
-                    if (row >= heads[file].Count) {
-                        cells_[file] = {};
-                        continue;
-                    }
-                    cells_[file] = slots_[at[file]].Cell();
-                    at[file] = slots_[at[file]].Next;
+                if (row >= heads[file].Count) {
+                    cells_[file] = {};
+                    continue;
                 }
-                made(address, std::span<const TConfigCell>(cells_));
+                cells_[file] = slots_[at[file]].Cell();
+                at[file] = slots_[at[file]].Next;
             }
+            made(address, std::span<const TConfigCell>(cells_));
         }
     }
 
@@ -297,12 +342,12 @@ private:
     };
     static_assert(sizeof(TShort) <= 64 || Fixed > 4);
 
-    THead* HeadsOf(TLists& lists)
+    THeads HeadsOf(TLists& lists)
     {
         if constexpr (Fixed != 0)
             return lists.data();
         else
-            return &heads_[lists * Files()];
+            return &sparse_[lists];
     }
 
     TLists NewLists()
@@ -310,12 +355,130 @@ private:
         if constexpr (Fixed != 0) {
             return {};
         } else {
-            heads_.resize(heads_.size() + Files());
-            return static_cast<std::uint32_t>(heads_.size() / Files() - 1);
+            sparse_.emplace_back();
+            return static_cast<std::uint32_t>(sparse_.size() - 1);
         }
     }
 
-    template<typename TMade> void Put(THead* heads, std::size_t file, const TConfigEntry& entry, TMade&& made)
+    // How many of a file's entries wait among many files' lists.
+    static std::uint32_t CountOf(const TSparse& heads, std::size_t file)
+    {
+        for (const TFileHead& waiting : heads) {
+            if (waiting.File == file)
+                return waiting.Head.Count;
+        }
+        return 0;
+    }
+
+    // Shift's, for many files.
+    template<typename TEntries, typename TMade>
+    bool ShiftSparse(TSparse& heads, const TEntries& entries, TMade&& made)
+    {
+        if (heads.empty())
+            return false;
+        for (std::size_t file = 0; file < Files(); ++file)
+            cells_[file] = TConfigCell {entries[file]->Data, entries[file]->Line};
+        for (const TFileHead& waiting : heads)
+            cells_[waiting.File] = slots_[waiting.Head.First].Cell();
+        made(entries[0]->Address, std::span<const TConfigCell>(cells_));
+        for (TFileHead& waiting : heads) {
+            THead& head = waiting.Head;
+            const std::uint32_t slot = head.First;
+            if (head.Count > 1) {
+                head.First = slots_[slot].Next;
+                slots_[head.Last].Next = slot;
+                slots_[slot].Next = None;
+                head.Last = slot;
+            }
+            Fill(slots_[slot], *entries[waiting.File]);
+        }
+        return true;
+    }
+
+    // ForEachLeft's rows of one address, for many files; `at` has a place
+    // for each file.
+    template<typename TMade>
+    void LeftSparse(
+        const TSparse& heads, std::string_view address, std::vector<std::uint32_t>& at, TMade&& made)
+    {
+        std::uint32_t rows = 0;
+        for (const TFileHead& waiting : heads) {
+            rows = std::max(rows, waiting.Head.Count);
+            at[waiting.File] = waiting.Head.First;
+        }
+        std::fill(cells_.begin(), cells_.end(), TConfigCell {});
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            for (const TFileHead& waiting : heads) {
+                if (row >= waiting.Head.Count) {
+                    cells_[waiting.File] = {};
+                    continue;
+                }
+                cells_[waiting.File] = slots_[at[waiting.File]].Cell();
+                at[waiting.File] = slots_[at[waiting.File]].Next;
+            }
+            made(address, std::span<const TConfigCell>(cells_));
+        }
+    }
+
+    // Put's, for many files.
+    template<typename TMade>
+    void PutSparse(TSparse& heads, std::size_t file, const TConfigEntry& entry, TMade&& made)
+    {
+        // Heads are only kept for files that wait: the row is whole when
+        // every other file waits and this one does not.
+        if (heads.size() + 1 == Files() && CountOf(heads, file) == 0) {
+            cells_[file] = TConfigCell {entry.Data, entry.Line};
+            for (const TFileHead& waiting : heads)
+                cells_[waiting.File] = slots_[waiting.Head.First].Cell();
+            made(entry.Address, std::span<const TConfigCell>(cells_));
+            // From the back, each list that empties taking the back's place.
+            for (std::size_t i = heads.size(); i-- > 0;) {
+                Drop(heads[i].Head, KeyOf(entry));
+                if (heads[i].Head.Count == 0) {
+                    heads[i] = heads.back();
+                    heads.pop_back();
+                }
+            }
+            return;
+        }
+        const std::uint32_t slot = Take(entry);
+        THead* found = nullptr;
+        for (TFileHead& waiting : heads) {
+            if (waiting.File == file)
+                found = &waiting.Head;
+        }
+        if (found == nullptr) {
+            heads.push_back({static_cast<std::uint32_t>(file), {}});
+            found = &heads.back().Head;
+        }
+        Append(*found, slot, entry);
+    }
+
+    void Append(THead& head, std::uint32_t slot, const TConfigEntry& entry)
+    {
+        if (head.Count == 0)
+            head.First = slot;
+        else
+            slots_[head.Last].Next = slot;
+        head.Last = slot;
+        ++head.Count;
+        ++count_;
+        std::uint8_t& seen = seen_[Share(KeyOf(entry))];
+        seen += seen < Saturated ? 1 : 0;
+    }
+
+    template<typename TMade> void Put(THeads heads, std::size_t file, const TConfigEntry& entry, TMade&& made)
+    {
+        if constexpr (Fixed == 0) {
+            PutSparse(*heads, file, entry, made);
+            return;
+        } else {
+            PutFew(heads, file, entry, made);
+        }
+    }
+
+    template<typename TMade>
+    void PutFew(THead* heads, std::size_t file, const TConfigEntry& entry, TMade&& made)
     {
         if (heads[file].Count == 0 && Completes(heads, file)) {
             for (std::size_t other = 0; other < Files(); ++other) {
@@ -329,17 +492,7 @@ private:
             }
             return;
         }
-        const std::uint32_t slot = Take(entry);
-        THead& head = heads[file];
-        if (head.Count == 0)
-            head.First = slot;
-        else
-            slots_[head.Last].Next = slot;
-        head.Last = slot;
-        ++head.Count;
-        ++count_;
-        std::uint8_t& seen = seen_[Share(KeyOf(entry))];
-        seen += seen < Saturated ? 1 : 0;
+        Append(heads[file], Take(entry), entry);
     }
 
     static std::size_t Share(std::uint64_t key)
@@ -349,7 +502,7 @@ private:
 
     // The address's lists, null when none of its entries waits: most
     // lookups of such an address end at its share's count.
-    THead* Heads(const TConfigEntry& entry)
+    THeads Heads(const TConfigEntry& entry)
     {
         if (count_ == 0)
             return nullptr;
@@ -477,8 +630,9 @@ private:
     int shortShift_ = 64;
     std::size_t shorts_ = 0;
     std::unordered_map<std::string_view, TLists, TAddressHash> long_;
-    // Each address's lists, a file's after another's, when not beside it.
-    std::vector<THead> heads_;
+    // Each address's lists, when not beside it; a deque, so that they stay
+    // where they are as more come.
+    std::deque<TSparse> sparse_;
     // How many entries wait in each share of the addresses.
     std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
     std::vector<TSlot> slots_;
@@ -717,8 +871,22 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
     // file keep an entry's lines near one another.
     const std::size_t base = last ? cells.back().Line : cells[first].Line;
     std::size_t size = (lines_ ? SizeBytes(key) : 0) + SizeBytes(address.size()) + address.size();
+    // How many files from this one on lack the entry.
+    const bool runs = cells.size() > RunsFrom;
+    const auto absent = [&](std::size_t file) {
+        std::size_t end = file;
+        while (end < cells.size() && !cells[end].Present())
+            ++end;
+        return end - file;
+    };
     for (std::size_t file = 0; file < cells.size(); ++file) {
         const TConfigCell& cell = cells[file];
+        if (runs && !cell.Present()) {
+            const std::size_t run = absent(file);
+            size += SizeBytes(0) + SizeBytes(run - 1);
+            file += run - 1;
+            continue;
+        }
         const std::optional<std::size_t> same = cell.Present() ? SameAsEarlier(cells, file) : std::nullopt;
         said[file] = !cell.Present() ? 0 : same ? *same + 1 : cell.Data.size() + 1 + cells.size();
         size += SizeBytes(said[file]) + (said[file] > cells.size() ? cell.Data.size() : 0);
@@ -731,6 +899,12 @@ void TConfigRows::Add(TKeptBytes& kept, std::string_view address, std::span<cons
     at += address.size();
     for (std::size_t file = 0; file < cells.size(); ++file) {
         const TConfigCell& cell = cells[file];
+        if (runs && !cell.Present()) {
+            const std::size_t run = absent(file);
+            at = PutSize(PutSize(at, 0), run - 1);
+            file += run - 1;
+            continue;
+        }
         at = PutSize(at, said[file]);
         if (said[file] > cells.size()) {
             if (!cell.Data.empty())
@@ -771,6 +945,10 @@ void TConfigRows::Read(const TStored& stored, TConfigRow& row) const
         const std::size_t said = GetSize(at);
         if (said == 0) {
             cell = {};
+            if (files_ > RunsFrom) {
+                for (std::size_t more = GetSize(at); more > 0; --more)
+                    row.Cells[++file] = {};
+            }
             continue;
         }
         if (said <= files_) {

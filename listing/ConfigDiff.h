@@ -71,7 +71,9 @@ public:
         // With lines kept, the row's key; then the address; then for each
         // file what says its entry (0 when absent, one more than an earlier
         // file whose data it has, else its data's size plus one more than
-        // the number of files, then the data) and, with lines kept and
+        // the number of files, then the data; among more than RunsFrom
+        // files, a 0 is followed by how many more files after it lack the
+        // entry too, since rows of many files lack it in most) and, with lines kept and
         // unless it is in the key, the entry's line as its distance from
         // the key's; numbers seven bits a byte. The key is the row's line in the last
         // file, or for a row that the last file lacks, Elsewhere, the first
@@ -116,6 +118,7 @@ public:
     // address's rows are in the order of their occurrences as they were
     // added.
     explicit TConfigRows(std::size_t files = 0, bool lines = true) : files_(files), lines_(lines) { }
+    static constexpr std::size_t RunsFrom = 8;
 
     std::size_t Files() const { return files_; }
     bool Lines() const { return lines_; }
