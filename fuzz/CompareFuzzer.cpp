@@ -1,7 +1,12 @@
 // Checks the comparison against the plain model of tests/support. The first
 // byte chooses the block size, the second the read chunk, the third how
-// many files the rest is cut into (two to five) and, for two, where: the old
-// file and the new one.
+// many files the rest is cut into (two to sixteen, read on threads beyond
+// two, or seventeen to forty, read in place) and, for two, where: the old
+// file and the new one. The fourth says how many times each file repeats
+// its material, its k-th time that of the file k after it, so that a small
+// input makes thousands of entries, most waiting for their partners in
+// other files, enough for a file's reading to wait for room ahead of the
+// walk; and in how many parts of the addresses they are walked.
 #include "ConfigDiff.h"
 
 #include "support/MemorySource.h"
@@ -16,21 +21,29 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3)
+    if (size < 4)
         return 0;
     const std::size_t block = data[0] == 0xff ? TConfigComparison::DefaultBlock : 1u + data[0] % 64u;
     const std::size_t chunk = data[1] == 0 ? SIZE_MAX : data[1];
-    const std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
-    const std::size_t count = 2 + data[2] % 4;
-    std::vector<std::string> texts;
+    const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::size_t count = data[2] < 224 ? 2 + data[2] % 15 : 17 + data[2] % 24;
+    const std::size_t repeats = 1 + (data[3] & 0x7f) * 32;
+    const std::size_t parts = 1 + (data[3] >> 7);
+    std::vector<std::string> material;
     if (count == 2) {
         const std::size_t cut = rest.size() * data[2] / 255;
-        texts = {rest.substr(0, cut), rest.substr(cut)};
+        material = {rest.substr(0, cut), rest.substr(cut)};
     } else {
         for (std::size_t file = 0; file < count; ++file) {
             const std::size_t from = rest.size() * file / count;
-            texts.push_back(rest.substr(from, rest.size() * (file + 1) / count - from));
+            material.push_back(rest.substr(from, rest.size() * (file + 1) / count - from));
         }
+    }
+    // Each time a line end, so that a repeat never runs into the one before.
+    std::vector<std::string> texts(count);
+    for (std::size_t file = 0; file < count; ++file) {
+        for (std::size_t time = 0; time < repeats; ++time)
+            texts[file] += material[(file + time) % count] + "\r\n";
     }
 
     // Two files as --diff writes them, more as --table does.
@@ -41,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<TByteSource*> files;
         for (const std::string& text : texts)
             files.push_back(&sources.emplace_back(text, chunk));
-        const TConfigComparison comparison(files, {}, block, order);
+        // Up to sixteen files are read on threads, and walked in parts when asked.
+        const TConfigComparison comparison(files, {}, block, order, TConfigComparison::TRows::Differing, true,
+            count > 2 && count <= 16 ? parts : 0);
         // The window's order holds the same rows: placed by --diff's.
         TConfigRows rows = comparison.Rows();
         if (order == TConfigComparison::TOrder::ByLastFile)
