@@ -419,18 +419,19 @@ void TMemo::MeasureBytes()
 int TMemo::WidestLine(std::string_view lines, const std::array<int, 256>& widths)
 {
     // An LF inside a line shows as a line break, like the one after it.
-    int widest = 0;
-    int row = 0;
+    // Counted in 64 bits, which no line of a box can fill, and no dearer
+    // than 32 in the loop over every byte of a load.
+    std::int64_t widest = 0;
+    std::int64_t row = 0;
     for (const char c : lines) {
         if (c == '\n') {
             widest = std::max(widest, row);
             row = 0;
         } else {
-            // A byte is narrower than Widest, so this never overflows.
-            row = std::min(row + widths[static_cast<unsigned char>(c)], Widest);
+            row += widths[static_cast<unsigned char>(c)];
         }
     }
-    return std::max(widest, row);
+    return static_cast<int>(std::min<std::int64_t>(std::max(widest, row), Widest));
 }
 
 void TMemo::OnModified(int position, int modificationType, const char* inserted, int length)
