@@ -1413,6 +1413,9 @@ TConfigRows FindInParts(std::size_t parts, const std::function<bool()>& more,
 TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,
     std::size_t block, TOrder order, TRows rows, bool lines, std::size_t parts)
 {
+    if ((lines || order == TOrder::ByLastFile) && sources.size() > MostWithLines)
+        throw std::length_error(
+            "too many files to compare with their lines: at most " + std::to_string(MostWithLines));
     std::vector<std::unique_ptr<TLineReader>> readers;
     std::vector<std::unique_ptr<TConfigEntryReader>> entries;
     std::vector<TConfigEntryReader*> files;

@@ -214,6 +214,9 @@ public:
     };
     // Sized to stay in a core's cache between its reading and its parsing.
     static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
+    // The most files whose rows keep their lines: a row's key holds the
+    // first file that has its entry in 15 bits. More throw std::length_error.
+    static constexpr std::size_t MostWithLines = std::size_t {1} << 15;
 
     // One file or more, read as they are compared. `lines`: whether every
     // cell's line is kept (see TConfigRows), which the window's order needs

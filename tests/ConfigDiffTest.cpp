@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -678,6 +679,18 @@ TEST(ConfigDiff, AFileThatShrinksFailsTheComparison)
             }
         }
     }
+}
+
+// A row's key names the first file that has its entry in 15 bits: more
+// files than that are refused where lines are kept, not ordered wrongly.
+TEST(ConfigDiff, MoreFilesThanTheKeyHoldsAreRefusedWithLines)
+{
+    TMemorySource source("1 a\r\n");
+    const std::vector<TByteSource*> files(TConfigComparison::MostWithLines + 1, &source);
+    EXPECT_THROW(TConfigComparison(files, {}, 64, TConfigComparison::TOrder::ByLastFile), std::length_error);
+    EXPECT_THROW(TConfigComparison(files, {}, 64, TConfigComparison::TOrder::ByAddress,
+                     TConfigComparison::TRows::Differing, true),
+        std::length_error);
 }
 
 TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)

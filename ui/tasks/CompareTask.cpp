@@ -82,6 +82,11 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
         size += source->Size();
     }
     size_ = size;
+    if (files.size() > TConfigComparison::MostWithLines) {
+        failure_ = QStringLiteral("Impossible de comparer plus de %1 références à la fois.")
+                       .arg(TConfigComparison::MostWithLines - 1);
+        return;
+    }
     try {
         auto comparison = std::make_unique<TConfigComparison>(files, [this] { return !Stopped(); });
         if (!Stopped())
