@@ -259,7 +259,8 @@ private slots:
     // (minutes at ten million) before the first paint.
     void ALineTooLongToWrapStaysOneRow()
     {
-        QVERIFY(Load(*kit_.Form, Write("nul.bin", std::string(2'000'000, '\0'))));
+        // Not "nul.bin": Windows takes that for its NUL device.
+        QVERIFY(Load(*kit_.Form, Write("zeros.bin", std::string(2'000'000, '\0'))));
         for (TMemo* memo : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
             QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
             QCOMPARE(memo->RowCount(), std::size_t(2));
