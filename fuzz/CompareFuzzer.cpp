@@ -4,14 +4,15 @@
 // two, or seventeen to forty, read in place) and, for two, where: the old
 // file and the new one. The fourth says how many times each file repeats
 // its material, its k-th time that of the file k after it, so that a small
-// input makes thousands of entries, most waiting for their partners in
-// other files, enough for a file's reading to wait for room ahead of the
+// input makes up to thousands of entries, most waiting for their partners
+// in other files, enough for a file's reading to wait for room ahead of the
 // walk; and in how many parts of the addresses they are walked.
 #include "ConfigDiff.h"
 
 #include "support/MemorySource.h"
 #include "support/ReferenceModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = data[1] == 0 ? SIZE_MAX : data[1];
     const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);
     const std::size_t count = data[2] < 224 ? 2 + data[2] % 15 : 17 + data[2] % 24;
-    const std::size_t repeats = 1 + (data[3] & 0x7f) * 32;
+    // Most inputs repeat a few times, one in sixteen up to thousands;
+    // an eighth of a megabyte in all at most, so that the fuzzer still tries
+    // many a second.
+    constexpr std::size_t Most = std::size_t {1} << 17;
+    const std::size_t times =
+        (data[3] & 0x78) == 0x78 ? std::size_t {1} << std::min(data[3] & 0x0f, 12) : 1 + (data[3] & 0x0f);
+    const std::size_t repeats = std::min(times, std::max<std::size_t>(1, Most / (size + count)));
     const std::size_t parts = 1 + (data[3] >> 7);
     std::vector<std::string> material;
     if (count == 2) {
