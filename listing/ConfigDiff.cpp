@@ -89,7 +89,50 @@ template<std::size_t Fixed> class TWaiting {
         std::uint32_t File;
         THead Head;
     };
-    using TSparse = std::vector<TFileHead>;
+    // The lists of an address's files that wait: most often one, held in
+    // place, so that an address of a file of its own takes no allocation.
+    class TSparse {
+    public:
+        TSparse() = default;
+        TSparse(const TSparse&) = delete;
+        TSparse& operator=(const TSparse&) = delete;
+        ~TSparse()
+        {
+            if (capacity_ > 1)
+                delete[] many_;
+        }
+
+        TFileHead* begin() { return capacity_ > 1 ? many_ : &one_; }
+        TFileHead* end() { return begin() + size_; }
+        const TFileHead* begin() const { return capacity_ > 1 ? many_ : &one_; }
+        const TFileHead* end() const { return begin() + size_; }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        TFileHead& operator[](std::size_t i) { return begin()[i]; }
+        TFileHead& back() { return begin()[size_ - 1]; }
+        void pop_back() { --size_; }
+        void push_back(const TFileHead& head)
+        {
+            if (size_ == capacity_) {
+                const std::uint32_t capacity = capacity_ * 2;
+                auto* grown = new TFileHead[capacity];
+                std::copy(begin(), end(), grown);
+                if (capacity_ > 1)
+                    delete[] many_;
+                many_ = grown;
+                capacity_ = capacity;
+            }
+            begin()[size_++] = head;
+        }
+
+    private:
+        std::uint32_t size_ = 0;
+        std::uint32_t capacity_ = 1;
+        union {
+            TFileHead one_ {};
+            TFileHead* many_;
+        };
+    };
     // How an address's lists are reached: each file's in a row beside its
     // key for a few files, those of the files that wait for many.
     using THeads = std::conditional_t<Fixed != 0, THead*, TSparse*>;
