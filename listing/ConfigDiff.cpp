@@ -114,7 +114,7 @@ template<std::size_t Fixed> class TWaiting {
         void push_back(const TFileHead& head)
         {
             if (size_ == capacity_) {
-                const std::uint32_t capacity = capacity_ * 2;
+                const std::uint32_t capacity = std::max<std::uint32_t>(capacity_ * 2, 4);
                 auto* grown = new TFileHead[capacity];
                 std::copy(begin(), end(), grown);
                 if (capacity_ > 1)

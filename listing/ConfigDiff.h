@@ -118,7 +118,7 @@ public:
     // address's rows are in the order of their occurrences as they were
     // added.
     explicit TConfigRows(std::size_t files = 0, bool lines = true) : files_(files), lines_(lines) { }
-    static constexpr std::size_t RunsFrom = 8;
+    static constexpr std::size_t RunsFrom = 16;
 
     std::size_t Files() const { return files_; }
     bool Lines() const { return lines_; }
