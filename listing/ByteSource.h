@@ -19,4 +19,7 @@ public:
     virtual std::uint64_t Size() const { return 0; }
     // Why the last read failed, in the system's words where it has some.
     virtual std::string Failure() const { return "cannot be read"; }
+    // Whether it failed by ending before the size it had when it was
+    // opened: it was changed while it was read.
+    virtual bool Shrank() const { return false; }
 };

@@ -60,8 +60,9 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
     return Open(fileName, ignored);
 }
 
-std::ptrdiff_t TFileSource::Shrank()
+std::ptrdiff_t TFileSource::EndedShort()
 {
+    shrank_ = true;
     failure_ = "ended at byte " + std::to_string(size_ - remaining_) + " of the " + std::to_string(size_) +
         " it held when opened: it shrank while it was read";
     return -1;
@@ -111,7 +112,7 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
         return -1;
     }
     if (got == 0 && remaining_ != Unknown)
-        return Shrank();
+        return EndedShort();
     if (remaining_ != Unknown)
         remaining_ -= got;
     return static_cast<std::ptrdiff_t>(got);
@@ -176,7 +177,7 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size)
     if (got < 0)
         failure_ = SystemReason(std::error_code(errno, std::generic_category()));
     else if (got == 0 && remaining_ != Unknown)
-        return Shrank();
+        return EndedShort();
     else if (remaining_ != Unknown)
         remaining_ -= static_cast<std::uint64_t>(got);
     return got;

@@ -30,6 +30,7 @@ public:
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
     std::uint64_t Size() const override { return size_; }
     std::string Failure() const override { return failure_; }
+    bool Shrank() const override { return shrank_; }
 
 private:
 #ifdef _WIN32
@@ -43,11 +44,12 @@ private:
     }
     // What a read that found the end before the size known at the opening
     // returns, saying so.
-    std::ptrdiff_t Shrank();
+    std::ptrdiff_t EndedShort();
 
     static constexpr std::uint64_t Unknown = UINT64_MAX;
     THandle handle_;
     std::uint64_t size_;
     std::uint64_t remaining_; // Unknown: read to the end
     std::string failure_ = "cannot be read";
+    bool shrank_ = false;
 };

@@ -27,8 +27,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -423,6 +425,41 @@ private slots:
     }
 
     // A reference that never ends: only a stop that works ends its reading.
+    // A reference rewritten shorter while it is read ends before its size:
+    // nothing is compared of the part read and no error is said, since the
+    // reference is followed and compared again once it has settled.
+    void AReferenceThatShrinksWhileReadIsComparedAgain()
+    {
+        TForm1& form = *kit_.Form;
+        std::string longer = Reference;
+        for (int line = 0; line < 2000; ++line) {
+            longer += 'L';
+            longer += std::to_string(line);
+            longer += " 0\r\n";
+        }
+        const QString reference = kit_.Write("reference.cfg", longer);
+        // Rewritten once, on the comparison's thread, right after it opened.
+        auto rewritten = std::make_shared<std::atomic<bool>>(false);
+        form.OpenCompared = [rewritten, path = ToPath(reference)](
+                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
+            std::string reason;
+            auto source = OpenConfigFile(fileName, reason);
+            if (fileName == path && !rewritten->exchange(true)) {
+                std::ofstream shorter(path, std::ios::binary | std::ios::trunc);
+                shorter << "0001 A\r\n0002 X\r\n0003 C\r\n";
+            }
+            return source;
+        };
+        QVERIFY(Load(form, kit_.Write("shown.cfg", Shown)));
+        const TMessageBoxes boxes;
+        form.CompareWith(ToPath(reference), reference);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Window() != nullptr && Window()->windowTitle().endsWith(QStringLiteral(": 1 différence")), 10000);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(boxes.Shown(), 0);
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{2, Added}}));
+    }
+
     void EscapeStopsTheReadingOfTheReference()
     {
         TForm1& form = *kit_.Form;

@@ -111,6 +111,16 @@ void TComparisonSession::Start(const std::vector<TNamedFile>& references)
             return;
         comparing_.clear();
         std::shared_ptr<const TConfigComparison> comparison = comparing->TakeComparison();
+        if (!comparison && comparing->Changed()) {
+            // A file rewritten while it was read: nothing to show of it, and
+            // nothing to say; compared again once it has settled (the shown
+            // file's own follower sees to it).
+            Follow(references);
+            references_ = references;
+            if (*comparing->Changed() < references.size())
+                followers_[*comparing->Changed()]->Recheck();
+            return;
+        }
         if (!comparison) {
             // Stopped: a first comparison is not made; one of a file that
             // has changed since shows nothing until asked again.

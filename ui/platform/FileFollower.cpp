@@ -83,6 +83,16 @@ void TFileFollower::Noticed()
         std::chrono::milliseconds(0), settleTime_));
 }
 
+void TFileFollower::Recheck()
+{
+    if (file_.empty())
+        return;
+    stamp_.reset();
+    seen_ = StampOf(file_);
+    firstChange_ = std::chrono::steady_clock::now();
+    settle_.start(settleTime_);
+}
+
 void TFileFollower::CheckNow()
 {
     settle_.stop();

@@ -30,6 +30,9 @@ public:
     // Looks again now, and tells if the file differs from when it was
     // last followed.
     void CheckNow();
+    // Tells once the file has stayed as it is for a moment, as after a
+    // change: for a file that changed while it was read.
+    void Recheck();
     // How long the file must stay as it is; a file that keeps changing is
     // told after four times that at most.
     void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }

@@ -92,10 +92,18 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
         if (!Stopped())
             comparison_ = std::move(comparison);
     } catch (const TConfigReadError& error) {
-        // A stop cuts the reading short: nothing to say then.
+        // A stop cuts the reading short: nothing to say then. A file that
+        // shrank was changed while it was read: it is followed, and the
+        // comparison is made again once it has settled, with nothing
+        // compared meanwhile and nothing to say.
         const auto failed = std::find(files.begin(), files.end(), &error.Source());
-        if (!Stopped() && failed != files.end())
-            failure_ = CannotRead(files_[static_cast<std::size_t>(failed - files.begin())]);
+        if (!Stopped() && failed != files.end()) {
+            const auto file = static_cast<std::size_t>(failed - files.begin());
+            if (error.Source().Shrank())
+                changed_ = file;
+            else
+                failure_ = CannotRead(files_[file]);
+        }
     }
 }
 

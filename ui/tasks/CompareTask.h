@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,10 @@ public:
 
     // Once Ended, unless it failed or was stopped.
     std::unique_ptr<TConfigComparison> TakeComparison();
+    // Once Ended without a comparison: the file, of the references then the
+    // shown one, that shrank while it was read, which is to be compared
+    // again once it has settled.
+    std::optional<std::size_t> Changed() const { return changed_; }
 
 protected:
     TStep Step(TClock::time_point until) override;
@@ -49,6 +54,8 @@ private:
         TCounted(TCompareTask& task, TByteSource& source) : task_(task), source_(source) { }
         std::ptrdiff_t Read(char* buffer, std::size_t size) override;
         std::uint64_t Size() const override { return source_.Size(); }
+        std::string Failure() const override { return source_.Failure(); }
+        bool Shrank() const override { return source_.Shrank(); }
 
     private:
         TCompareTask& task_;
@@ -62,6 +69,7 @@ private:
     // Written by the thread, read once it has ended.
     std::unique_ptr<TConfigComparison> comparison_;
     QString failure_; // a file that cannot be read
+    std::optional<std::size_t> changed_;
     std::exception_ptr error_; // anything else that went wrong
 
     // How far the reading of both files has got.
