@@ -220,7 +220,8 @@ public:
                 }
             }
         } else {
-            const std::uint32_t mine = CountOf(*heads, file);
+            const THead* own = Find(*heads, file);
+            const std::uint32_t mine = own != nullptr ? own->Count : 0;
             for (const TFileHead& other : *heads) {
                 if (other.Head.Count > mine) {
                     Put(heads, file, entry, made);
@@ -264,17 +265,8 @@ public:
         }
         made(entries[0]->Address, std::span<const TConfigCell>(cells_));
         for (std::size_t file = 0; file < Files(); ++file) {
-            THead& head = heads[file];
-            if (head.Count == 0)
-                continue;
-            const std::uint32_t slot = head.First;
-            if (head.Count > 1) {
-                head.First = slots_[slot].Next;
-                slots_[head.Last].Next = slot;
-                slots_[slot].Next = None;
-                head.Last = slot;
-            }
-            Fill(slots_[slot], *entries[file]);
+            if (heads[file].Count > 0)
+                Rotate(heads[file], *entries[file]);
         }
         return true;
     }
@@ -403,14 +395,29 @@ private:
         }
     }
 
-    // How many of a file's entries wait among many files' lists.
-    static std::uint32_t CountOf(const TSparse& heads, std::size_t file)
+    // Shift's step for one file's list: its first entry, whose row has
+    // just been made, takes the entry here and goes to the back.
+    void Rotate(THead& head, const TConfigEntry& entry)
     {
-        for (const TFileHead& waiting : heads) {
-            if (waiting.File == file)
-                return waiting.Head.Count;
+        const std::uint32_t slot = head.First;
+        if (head.Count > 1) {
+            head.First = slots_[slot].Next;
+            slots_[head.Last].Next = slot;
+            slots_[slot].Next = None;
+            head.Last = slot;
         }
-        return 0;
+        Fill(slots_[slot], entry);
+    }
+
+    // A file's list among many files' lists, null when none of its entries
+    // waits.
+    static THead* Find(TSparse& heads, std::size_t file)
+    {
+        for (TFileHead& waiting : heads) {
+            if (waiting.File == file)
+                return &waiting.Head;
+        }
+        return nullptr;
     }
 
     // Shift's, for many files.
@@ -424,17 +431,8 @@ private:
         for (const TFileHead& waiting : heads)
             cells_[waiting.File] = slots_[waiting.Head.First].Cell();
         made(entries[0]->Address, std::span<const TConfigCell>(cells_));
-        for (TFileHead& waiting : heads) {
-            THead& head = waiting.Head;
-            const std::uint32_t slot = head.First;
-            if (head.Count > 1) {
-                head.First = slots_[slot].Next;
-                slots_[head.Last].Next = slot;
-                slots_[slot].Next = None;
-                head.Last = slot;
-            }
-            Fill(slots_[slot], *entries[waiting.File]);
-        }
+        for (TFileHead& waiting : heads)
+            Rotate(waiting.Head, *entries[waiting.File]);
         return true;
     }
 
@@ -469,7 +467,8 @@ private:
     {
         // Heads are only kept for files that wait: the row is whole when
         // every other file waits and this one does not.
-        if (heads.size() + 1 == Files() && CountOf(heads, file) == 0) {
+        THead* own = Find(heads, file);
+        if (heads.size() + 1 == Files() && own == nullptr) {
             cells_[file] = TConfigCell {entry.Data, entry.Line};
             for (const TFileHead& waiting : heads)
                 cells_[waiting.File] = slots_[waiting.Head.First].Cell();
@@ -485,16 +484,11 @@ private:
             return;
         }
         const std::uint32_t slot = Take(entry);
-        THead* found = nullptr;
-        for (TFileHead& waiting : heads) {
-            if (waiting.File == file)
-                found = &waiting.Head;
-        }
-        if (found == nullptr) {
+        if (own == nullptr) {
             heads.push_back({static_cast<std::uint32_t>(file), {}});
-            found = &heads.back().Head;
+            own = &heads.back().Head;
         }
-        Append(*found, slot, entry);
+        Append(*own, slot, entry);
     }
 
     void Append(THead& head, std::uint32_t slot, const TConfigEntry& entry)

@@ -122,31 +122,26 @@ QString TDifferenceModel::Title(int column) const
 
 QString TDifferenceModel::Cell(std::size_t index, int column) const
 {
-    const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
-    switch (column) {
-    case Line:
-        return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
-    case Address:
-        return ShownBytes(row.Address);
-    case Here:
-        return ShownBytes(ShownCell(row).Data);
-    default:
-        return ShownBytes(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
-    }
+    return Text(index, column, ShownBytes);
 }
 
 QString TDifferenceModel::Shown(std::size_t index, int column) const
+{
+    return Text(index, column, ShownCut);
+}
+
+QString TDifferenceModel::Text(std::size_t index, int column, QString (*shown)(std::string_view bytes)) const
 {
     const TConfigRow row = RowAt(*comparison_, index);
     switch (column) {
     case Line:
         return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
     case Address:
-        return ShownCut(row.Address);
+        return shown(row.Address);
     case Here:
-        return ShownCut(ShownCell(row).Data);
+        return shown(ShownCell(row).Data);
     default:
-        return ShownCut(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
+        return shown(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
     }
 }
 

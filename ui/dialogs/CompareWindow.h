@@ -63,6 +63,8 @@ public:
     QString Describe(int row) const;
 
 private:
+    // A cell's text, its bytes made text by `shown`.
+    QString Text(std::size_t row, int column, QString (*shown)(std::string_view bytes)) const;
     // The row's cell of the shown file or of a reference.
     static const TConfigCell& ShownCell(const TConfigRow& row) { return row.Cells.back(); }
     bool Several() const { return references_.size() > 1; }
