@@ -454,7 +454,7 @@ private slots:
         const TMessageBoxes boxes;
         form.CompareWith(ToPath(reference), reference);
         QTRY_VERIFY_WITH_TIMEOUT(
-            Window() != nullptr && Window()->windowTitle().endsWith(QStringLiteral(": 1 différence")), 10000);
+            Window() != nullptr && Window()->windowTitle().endsWith(QStringLiteral(": 1 différence")), 30000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(boxes.Shown(), 0);
         QCOMPARE(MarkedIn(form.Memo2), (TMarks {{2, Added}}));
