@@ -5,28 +5,26 @@
 #include "platform/HugePages.h"
 #include "platform/TerminationSignals.h"
 
+#include <vector>
+
 int main(int argc, char** argv)
 {
     HoldClosedStandardStreams();
     {
-        // Help and the version need no display, which the window's
-        // application object does, nor the restart.
-        const QCoreApplication plain(argc, argv);
-        const TCommandLine early(QCoreApplication::arguments(), argc, argv);
-        if (early.ExitCode == 0) {
+        // What needs no window (the help, the version, a mistake on the
+        // command line, --diff and --table) needs no display either, which
+        // the window's application object does, nor the restart; it is read
+        // without the options that object would take.
+        std::vector<char*> kept = WithoutWindowOptions(argc, argv);
+        int keptCount = static_cast<int>(kept.size());
+        const QCoreApplication plain(keptCount, kept.data());
+        const TCommandLine early(QCoreApplication::arguments(), keptCount, kept.data());
+        if (early.ExitCode) {
             UseParentConsole();
             return early.Report();
         }
-        // A comparison, and what is wrong with one asked for, need no window.
-        const QStringList arguments = QCoreApplication::arguments();
-        if (early.Batch ||
-            (early.ExitCode &&
-                (arguments.contains(QStringLiteral("--diff")) ||
-                    arguments.contains(QStringLiteral("--table")) ||
-                    arguments.contains(QStringLiteral("--all"))))) {
+        if (early.Batch) {
             UseParentConsole();
-            if (early.ExitCode)
-                return early.Report();
             // Two huge files take as many pages as the window's boxes would.
             StartWithHugePages(argv);
             return early.RunBatch();

@@ -69,6 +69,50 @@ expect 0 out "cfgview $version" -v
 expect 0 out "[FILE]" --help
 expect 0 out "[FILE]" -h
 expect 0 out "cfgview --diff OLD NEW" --help
+# The help names the program, not the path it was started by.
+"${program[@]}" --help >"$scratch/out" 2>&1 </dev/null || true
+if [ "$(head -n 1 "$scratch/out" | tr -d '\r')" != "Usage: cfgview [OPTION]... [FILE]..." ]; then
+  fail "the help's first line is: $(head -n 1 "$scratch/out")"
+else
+  echo "ok: the help's first line"
+fi
+# A mistake is answered in at most three lines, the last one saying where
+# the help is, with no display as with one; here, none.
+briefly_refused() {
+  local status=0
+  "${program[@]}" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+  if [ "$status" -ne 2 ] || [ -s "$scratch/out" ] || [ "$(wc -l <"$scratch/err")" -gt 3 ] ||
+    ! tail -n 1 "$scratch/err" | grep -qF -- "Try 'cfgview --help'" || grep -qF 'FILE....' "$scratch/err"; then
+    fail "cfgview $*: status $status, said:"
+    cat "$scratch/out" "$scratch/err"
+  else
+    echo "ok: cfgview $* is refused briefly"
+  fi
+}
+briefly_refused --bogus
+briefly_refused --table one.cfg
+briefly_refused --all one.cfg
+briefly_refused -platform offscreen --bogus
+# Without a display, the window is refused in one line, not aborted.
+if [ $# -eq 1 ]; then
+  printf '12 3F\r\n' >"$scratch/shown.cfg"
+  for display_given in unset :65000; do
+    status=0
+    if [ "$display_given" = unset ]; then
+      "${program[@]}" "$scratch/shown.cfg" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+    else
+      DISPLAY=$display_given "${program[@]}" "$scratch/shown.cfg" >"$scratch/out" 2>"$scratch/err" </dev/null ||
+        status=$?
+    fi
+    if [ "$status" -ne 2 ] || [ "$(wc -l <"$scratch/err")" -ne 1 ] ||
+      ! grep -qF "cfgview: no display could be opened" "$scratch/err"; then
+      fail "cfgview FILE with DISPLAY $display_given: status $status, said:"
+      cat "$scratch/err"
+    else
+      echo "ok: cfgview FILE with DISPLAY $display_given says it has no display"
+    fi
+  done
+fi
 
 # --diff, with no display either: the differences by address as exact
 # bytes, the exit status, and trouble said on standard error with nothing

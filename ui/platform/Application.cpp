@@ -5,11 +5,75 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "platform/Console.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+struct THeldMessage {
+    QtMsgType Type;
+    QByteArray Category;
+    QString Text;
+};
+
+std::vector<THeldMessage>& HeldMessages()
+{
+    static std::vector<THeldMessage> held;
+    return held;
+}
+
+QtMessageHandler& HandlerBeforeStart()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        HeldMessages().push_back({type, QByteArray(context.category), text});
+        return;
+    }
+    // The only failure here that is not a bug: no display. Qt says it in
+    // several lines around a list of plugins, then aborts.
+    const QByteArray display = qgetenv("DISPLAY");
+    std::string said = "cfgview: no display could be opened";
+    if (!display.isEmpty())
+        said += " (DISPLAY is " + display.toStdString() + ")";
+    else
+        said += " (DISPLAY is not set)";
+    said += "; --diff and --table need none\n";
+    UseParentConsole();
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+} // namespace
+
+TWindowSystemStart::TWindowSystemStart()
+{
+    HandlerBeforeStart() = qInstallMessageHandler(HoldOrEnd);
+}
+
+void TWindowSystemStart::Started()
+{
+    qInstallMessageHandler(HandlerBeforeStart());
+    std::vector<THeldMessage> held;
+    held.swap(HeldMessages());
+    for (const THeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.Category.constData());
+        qt_message_output(message.Type, context, message.Text);
+    }
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    Started();
     // The icon lives in this library; naming it here keeps the linker from
     // leaving it out of the program.
     Q_INIT_RESOURCE(cfgview);

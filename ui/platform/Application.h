@@ -34,11 +34,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Held while the window's application object starts: a window system that
+// cannot start, with no display to open, ends the program with one line on
+// standard error and status 2, where Qt would abort with its list of
+// plugins. What Qt says meanwhile is held back, and said once it started.
+class TWindowSystemStart {
+protected:
+    TWindowSystemStart();
+    void Started();
+};
+
 // The application object. It carries the program's name, version and icon,
 // speaks the user's language in Qt's own texts (the file dialog, the boxes'
 // menus), and knows how each failure is shown, after which the program goes
 // on.
-class TApplication : public QApplication {
+class TApplication : private TWindowSystemStart, public QApplication {
 public:
     TApplication(int& argc, char** argv);
 

@@ -84,6 +84,54 @@ std::filesystem::path PathOf(
 #endif
     return ToPath(decoded);
 }
+// The first line of the help, and of the answer to a mistake.
+constexpr const char* Usage = "Usage: cfgview [OPTION]... [FILE]...\n";
+
+constexpr const char* Help =
+    "Shows the lines of a configuration file of addresses and data, its addresses\n"
+    "and its data, in three linked boxes: the caret on a line marks it in all three.\n"
+    "\n"
+    "  cfgview [FILE]                        shows FILE, or the window alone\n"
+    "  cfgview --compare REFERENCE... FILE   shows FILE compared with each REFERENCE\n"
+    "  cfgview --diff OLD NEW                writes the differences of two files\n"
+    "  cfgview --table [--all] FILE FILE...  writes a table of several files' rows\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help             show this help and exit\n"
+    "  -v, --version          show the version and exit\n"
+    "      --compare=REFERENCE  compare the shown FILE with REFERENCE, in a window\n"
+    "                         that lists their differences by address; repeatable,\n"
+    "                         and the files named before FILE are references too\n"
+    "      --diff             compare OLD with NEW by address, without a window\n"
+    "      --table            compare the FILEs by address, without a window\n"
+    "      --all              with --table: every row, not only those that differ\n"
+    "\n"
+    "Keys in the window: Ctrl+O open, Ctrl+F find, F3 and Shift+F3 next and previous\n"
+    "match, Ctrl+G go to a line or an address, F5 reload, Ctrl+P print (or make a\n"
+    "PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes, Ctrl+D compare with reference files\n"
+    "by address, F8 and Shift+F8 next and previous difference, F1 every key, Ctrl+Q\n"
+    "quit. The shown file is followed: it is loaded again when it changes on disk,\n"
+    "unless text has been typed into a box.\n"
+    "\n"
+    "--diff pairs the k-th occurrence of an address in one file with its k-th in the\n"
+    "other, and writes one line per difference, sorted by address, fields separated\n"
+    "by a TAB:\n"
+    "  ~ ADDRESS OLD-DATA NEW-DATA   changed\n"
+    "  - ADDRESS OLD-DATA            only in OLD\n"
+    "  + ADDRESS NEW-DATA            only in NEW\n"
+    "Backslash, TAB and LF show as \\\\, \\t and \\n, other control bytes as \\xHH, bytes\n"
+    "from 0x80 as Windows-1252 characters in UTF-8.\n"
+    "\n"
+    "--table compares several files as --diff does two, and writes a header line,\n"
+    "adresse then the files' names, then one line per address and occurrence on\n"
+    "which the files do not all agree (with --all, every one, and one file is\n"
+    "enough), sorted by address: the address, then each file's data, \\N where a\n"
+    "file has no such entry. Fields are separated by a TAB and escaped as --diff's;\n"
+    "a spreadsheet opens it as tab-separated text in UTF-8.\n"
+    "\n"
+    "Exit status of --diff and --table: 0 no difference, 1 differences, 2 trouble (a\n"
+    "file that cannot be read is never taken for an empty one). Otherwise 0, or 2 for\n"
+    "a mistake on the command line or no display to show the window on.\n";
 } // namespace
 
 TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)
@@ -91,56 +139,19 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     QCommandLineParser parser;
     // "-dash.cfg" is one mistyped word, not seven options d, a, s, ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows the lines of a configuration file of addresses and data, its addresses and its data.\n"
-        "The caret on a line marks it in all three boxes. Keys: Ctrl+O open, Ctrl+F find,\n"
-        "F3 and Shift+F3 next and previous match, Ctrl+G go to a line or an address,\n"
-        "F5 reload, Ctrl+P print (or make a PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes,\n"
-        "Ctrl+D compare with reference files by address, F8 and Shift+F8 next and previous\n"
-        "difference. The shown file is followed: it is loaded again when it changes on disk,\n"
-        "unless text has been typed into a box.\n"
-        "\n"
-        "cfgview --compare REFERENCE... FILE shows FILE compared with each REFERENCE: a window\n"
-        "lists their differences by address and the boxes mark them.\n"
-        "\n"
-        "cfgview --diff OLD NEW compares two files by address, without a window: the k-th\n"
-        "occurrence of an address in one is paired with its k-th in the other. One line per\n"
-        "difference on standard output, sorted by address, fields separated by a TAB:\n"
-        "  ~ ADDRESS OLD-DATA NEW-DATA   changed\n"
-        "  - ADDRESS OLD-DATA            only in OLD\n"
-        "  + ADDRESS NEW-DATA            only in NEW\n"
-        "Backslash, TAB and LF show as \\\\, \\t and \\n, other control bytes as \\xHH, bytes\n"
-        "from 0x80 as Windows-1252 characters in UTF-8. Exit status: 0 no difference,\n"
-        "1 differences, 2 trouble (a file that cannot be read is never taken for an empty one).\n"
-        "\n"
-        "cfgview --table [--all] FILE FILE... compares several files by address, as --diff\n"
-        "does two, and writes a table: a header line, adresse then the files' names, then one\n"
-        "line per address and occurrence on which the files do not all agree (with --all,\n"
-        "every one, and one file is enough), sorted by address: the address, then each\n"
-        "file's data, \\N where a file has no such entry. Fields are separated by a TAB and\n"
-        "escaped as --diff's; a spreadsheet opens it as tab-separated text in UTF-8.\n"
-        "Exit status as --diff's."));
-    const QCommandLineOption help(
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
-    const QCommandLineOption version(
-        {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and exits."));
-    const QCommandLineOption diff(QStringLiteral("diff"),
-        QStringLiteral("Compares OLD with NEW by address and writes their differences (see below)."));
-    const QCommandLineOption compare(QStringLiteral("compare"),
-        QStringLiteral("Shows the last FILE compared by address with REFERENCE and the files before it."),
-        QStringLiteral("REFERENCE"));
-    const QCommandLineOption table(QStringLiteral("table"),
-        QStringLiteral("Compares the FILEs by address and writes a table of their rows (see below)."));
-    const QCommandLineOption all(
-        QStringLiteral("all"), QStringLiteral("With --table: every row, not only those that differ."));
+    // Described once, in the help below, not by the parser.
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption diff(QStringLiteral("diff"));
+    const QCommandLineOption compare(QStringLiteral("compare"), QString(), QStringLiteral("REFERENCE"));
+    const QCommandLineOption table(QStringLiteral("table"));
+    const QCommandLineOption all(QStringLiteral("all"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diff);
     parser.addOption(compare);
     parser.addOption(table);
     parser.addOption(all);
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("A configuration file to load at start."), QStringLiteral("[FILE]"));
 
     const QString program = QStringLiteral("cfgview");
     const bool parsed = parser.parse(arguments);
@@ -156,9 +167,9 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
             error = QStringLiteral("--table and --diff cannot go together.");
         else if (tabled && given.size() < least)
             error =
-                QStringLiteral("--table compares two files or more: cfgview --table [--all] FILE FILE....");
+                QStringLiteral("--table compares two files or more: cfgview --table [--all] FILE FILE...");
         else if (!tabled && parser.isSet(all))
-            error = QStringLiteral("--all goes with --table: cfgview --table --all FILE....");
+            error = QStringLiteral("--all goes with --table: cfgview --table --all FILE...");
         else if (differing && given.size() != 2)
             error = QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.");
         else if (referenced && given.isEmpty())
@@ -167,12 +178,16 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
             error = QStringLiteral("Only one file can be given.");
     }
     if (!parsed || !error.isEmpty()) {
-        output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + parser.helpText();
+        // As command-line programs answer a mistake: what is wrong, the
+        // forms, and where the rest is; the help itself would bury the
+        // line that matters.
+        output_ = program + QStringLiteral(": ") + error + QLatin1Char('\n') + QString::fromLatin1(Usage) +
+            QStringLiteral("Try 'cfgview --help' for more information.\n");
         ExitCode = 2;
         return;
     }
     if (parser.isSet(help)) {
-        output_ = parser.helpText();
+        output_ = QString::fromLatin1(Usage) + QString::fromLatin1(Help);
         ExitCode = 0;
         return;
     }
@@ -329,4 +344,38 @@ int TCommandLine::CompareBatch() const
         return 2;
     }
     return differ ? 1 : 0;
+}
+
+std::vector<char*> WithoutWindowOptions(int argc, char** argv)
+{
+    // Those of QGuiApplication and QApplication, with one dash or two, and
+    // "-name=value" for those that take a value.
+    static constexpr std::string_view valued[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
+        "name", "style", "stylesheet", "qmljsdebugger"};
+    static constexpr std::string_view plain[] = {
+        "reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    std::vector<char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view argument(argv[i]);
+        if (i == 0 || argument.size() < 2 || argument[0] != '-') {
+            kept.push_back(argv[i]);
+            continue;
+        }
+        if (argument == "--") {
+            kept.insert(kept.end(), argv + i, argv + argc);
+            break;
+        }
+        argument.remove_prefix(argument[1] == '-' ? 2 : 1);
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool takesValue = std::find(std::begin(valued), std::end(valued), name) != std::end(valued);
+        if (takesValue && name.size() == argument.size()) {
+            ++i; // its value follows
+        } else if (!takesValue &&
+            (name.size() != argument.size() ||
+                std::find(std::begin(plain), std::end(plain), name) == std::end(plain))) {
+            kept.push_back(argv[i]);
+        }
+    }
+    return kept;
 }

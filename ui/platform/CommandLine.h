@@ -53,3 +53,10 @@ private:
 
     QString output_;
 };
+
+// argv without the options that the window's application object takes for
+// itself (-platform NAME, -style NAME, -reverse ...) and their values, as
+// that object would leave it; the first entry, and what follows "--", stay.
+// What the program is asked without a window is read from this, since only
+// the window's application object, which needs a display, removes them.
+std::vector<char*> WithoutWindowOptions(int argc, char** argv);
