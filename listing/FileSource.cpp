@@ -79,7 +79,11 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
     HANDLE handle = ::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        reason = SystemReason(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+        const DWORD error = ::GetLastError();
+        // Said by Windows as "The system cannot open the file."
+        reason = error == ERROR_TOO_MANY_OPEN_FILES
+            ? "too many open files"
+            : SystemReason(std::error_code(static_cast<int>(error), std::system_category()));
         return nullptr;
     }
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all;

@@ -3,6 +3,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/HugePages.h"
+#include "platform/OpenFilesLimit.h"
 #include "platform/TerminationSignals.h"
 
 #include <vector>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     HoldClosedStandardStreams();
+    RaiseOpenFilesLimit();
     {
         // What needs no window (the help, the version, a mistake on the
         // command line, --diff and --table) needs no display either, which

@@ -184,6 +184,28 @@ if [ $# -eq 1 ]; then
   batch=(--table)
   diff_expect 1 "$scratch/ff-fe-table.txt" $'\xff.cfg' $'\xfe.cfg'
 fi
+# More files than the first limit on open files: the program raises it to
+# the most the system allows; only below that are there too many.
+if [ $# -eq 1 ]; then
+  mkdir -p "$scratch/many"
+  for k in $(seq 1 80); do printf '12 %02X\r\n' "$k" >"$scratch/many/v$k.cfg"; done
+  status=0
+  (cd "$scratch/many" && ulimit -S -n 32 && "${program[@]}" --table v*.cfg >"$scratch/out" 2>"$scratch/err") ||
+    status=$?
+  if [ "$status" -ne 1 ] || [ "$(head -n 1 "$scratch/out" | tr '\t' '\n' | wc -l)" -ne 81 ]; then
+    fail "--table of 80 files under a first limit of 32 open files: status $status, said: $(cat "$scratch/err")"
+  else
+    echo "ok: --table of 80 files under a first limit of 32 open files"
+  fi
+  status=0
+  (cd "$scratch/many" && ulimit -n 32 && "${program[@]}" --table v*.cfg >"$scratch/out" 2>"$scratch/err") ||
+    status=$?
+  if [ "$status" -ne 2 ] || ! grep -qE '^cfgview: v[0-9]+\.cfg: too many open files$' "$scratch/err"; then
+    fail "--table of 80 files under a hard limit of 32 open files: status $status, said: $(cat "$scratch/err")"
+  else
+    echo "ok: --table of 80 files under a hard limit of 32 open files says there are too many"
+  fi
+fi
 # An answer that cannot be written, to a full disk or a closed output, is
 # trouble, said with the system's reason.
 if [ $# -eq 1 ]; then
