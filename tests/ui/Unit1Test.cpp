@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPixmapCache>
+#include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -543,24 +544,42 @@ private slots:
         }
     }
 
-    void FrenchLocaleGivesFrenchDialog()
+    // Qt's dialogs speak French beside the program's texts whatever the
+    // system's language: the tests run under the C locale.
+    void QtsDialogsSpeakFrench()
     {
-#ifdef _WIN32
-        QSKIP("the Windows program carries no translations");
-#endif
-        auto* application = static_cast<TApplication*>(QApplication::instance());
-        application->UseLanguageOf(QLocale(QLocale::French, QLocale::France));
-        QString cancel;
-        const TWhenShown<QFileDialog> answer(
-            [&cancel](QFileDialog* dialog) {
-                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+        const auto buttonsOf = [](QWidget* dialog) {
+            QStringList texts;
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                texts << button->text();
+            return texts;
+        };
+        QStringList fileButtons;
+        const TWhenShown<QFileDialog> file(
+            [&](QFileDialog* dialog) {
+                fileButtons = buttonsOf(dialog);
                 dialog->reject();
             },
             TWhenShown<QFileDialog>::Once);
         QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
-        application->UseLanguageOf(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(cancel, QStringLiteral("Annuler"));
+        QVERIFY2(fileButtons.contains(QStringLiteral("Annuler")), qPrintable(fileButtons.join(u'|')));
+
+        // The print dialog is the form's own, not the tests' PDF.
+        const QString shown = Write("a.cfg", "12 3F\r\n");
+        kit_.Form->LoadFile(ToPath(shown), shown);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QStringList printButtons;
+        const TWhenShown<QPrintDialog> print(
+            [&](QPrintDialog* dialog) {
+                printButtons = buttonsOf(dialog);
+                dialog->reject();
+            },
+            TWhenShown<QPrintDialog>::Once);
+        QTest::keySequence(kit_.Form->Memo1, QKeySequence::Print);
+        QTRY_VERIFY(print.Shown() == 1);
+        QVERIFY2(printButtons.contains(QStringLiteral("Annuler")) &&
+                printButtons.contains(QStringLiteral("Im&primer")),
+            qPrintable(printButtons.join(u'|')));
     }
 
     void BoxesAndButtonHaveAccessibleNames()

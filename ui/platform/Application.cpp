@@ -1,8 +1,6 @@
 #include "platform/Application.h"
 
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 
 #include "platform/Console.h"
@@ -77,20 +75,18 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // The icon lives in this library; naming it here keeps the linker from
     // leaving it out of the program.
     Q_INIT_RESOURCE(cfgview);
+    Q_INIT_RESOURCE(translations);
     setApplicationName(QStringLiteral("cfgview"));
     setApplicationVersion(QStringLiteral(CFGVIEW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/cfgview/cfgview.ico")));
-    UseLanguageOf(QLocale());
+    SpeakFrench();
 }
 
-void TApplication::UseLanguageOf(const QLocale& locale)
+void TApplication::SpeakFrench()
 {
-    removeTranslator(&qtTranslator_);
-    removeTranslator(&editorTranslator_);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (qtTranslator_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+    if (qtTranslator_.load(QStringLiteral(":/cfgview/translations/qtbase_fr.qm")))
         installTranslator(&qtTranslator_);
-    if (editorTranslator_.load(locale, QStringLiteral("qscintilla"), QStringLiteral("_"), folder))
+    if (editorTranslator_.load(QStringLiteral(":/cfgview/translations/qscintilla_fr.qm")))
         installTranslator(&editorTranslator_);
 }
 

@@ -45,8 +45,8 @@ protected:
 };
 
 // The application object. It carries the program's name, version and icon,
-// speaks the user's language in Qt's own texts (the file dialog, the boxes'
-// menus), and knows how each failure is shown, after which the program goes
+// speaks French in Qt's own texts too (the file and print dialogs, the
+// boxes' menus), and knows how each failure is shown, after which the program goes
 // on.
 class TApplication : private TWindowSystemStart, public QApplication {
 public:
@@ -71,10 +71,11 @@ public:
     // information box for a notice.
     static void ShowFailure(std::exception_ptr failure, QWidget* over);
 
-    // Qt's own texts in the language of `locale`, where Qt has them.
-    void UseLanguageOf(const QLocale& locale);
-
 private:
+    // Qt's own texts, beside the program's French ones, are French too,
+    // whatever the system's language.
+    void SpeakFrench();
+
     QTranslator qtTranslator_;
     QTranslator editorTranslator_;
 };
