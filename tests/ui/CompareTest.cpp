@@ -497,6 +497,25 @@ private slots:
         QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
 
+    // The comparison's window closes on Escape as a dialog does, and Ctrl+Q
+    // quits from it as from the main window.
+    void EscapeClosesTheComparisonAndCtrlQQuits()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        QVERIFY(Window() != nullptr && Activate(*Window()));
+        QTest::keyClick(Window()->Table, Qt::Key_Escape);
+        QTRY_VERIFY(Window() == nullptr);
+        QCOMPARE(MarkedIn(form.Memo2), TMarks {});
+        QVERIFY(form.isVisible());
+
+        QVERIFY(Activate(form));
+        QVERIFY(LoadAndCompare());
+        QVERIFY(Window() != nullptr && Activate(*Window()));
+        QTest::keyClick(Window()->Table, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
     // A comparison stopped while it is made again says so, and no longer
     // counts differences that were not looked for.
     void StoppedComparisonSaysSo_data()

@@ -47,6 +47,7 @@ enum class TEffect {
     ZoomReset,
     Stop, // Escape: an endless load stopped
     KeyList, // F1: the keys listed
+    Quit, // Ctrl+Q: the window closed
 };
 
 struct TWindowKey {
@@ -77,6 +78,7 @@ const TWindowKey WindowKeys[] = {
     {"Ctrl+0", Ctrl | Qt::Key_0, TEffect::ZoomReset},
     {"Escape", QKeyCombination(Qt::Key_Escape), TEffect::Stop},
     {"F1", QKeyCombination(Qt::Key_F1), TEffect::KeyList},
+    {"Ctrl+Q", Ctrl | Qt::Key_Q, TEffect::Quit},
 };
 
 // Where the focus is when the key is pressed.
@@ -305,12 +307,17 @@ private slots:
             QCOMPARE(BoxText(Form().Memo1), QByteArray());
             return;
         }
+        case TEffect::Quit:
+            Press(focus, key);
+            QTRY_VERIFY(!Form().isVisible());
+            return;
         case TEffect::KeyList: {
             TMessageBoxes boxes;
             Press(focus, key);
             QVERIFY(WaitUntilIdle(Form()));
             QCOMPARE(boxes.Shown(), 1);
-            for (const char* named : {"Ctrl+D", "F8", "Maj+F8", "Ctrl+O", "Ctrl+F", "Ctrl+G", "F5", "Échap"})
+            for (const char* named :
+                {"Ctrl+D", "F8", "Maj+F8", "Ctrl+O", "Ctrl+F", "Ctrl+G", "F5", "Échap", "Ctrl+Q"})
                 QVERIFY2(boxes.LastText.contains(QString::fromUtf8(named)), named);
             break;
         }

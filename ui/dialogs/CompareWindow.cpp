@@ -321,7 +321,8 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     Table->setAccessibleName(QStringLiteral("Différences"));
     Table->setAccessibleDescription(
         QStringLiteral("Entrée ou un clic : aller à la différence, F8 : suivante, Maj+F8 : précédente, "
-                       "Ctrl+A : tout choisir, Ctrl+C : copier les lignes choisies, Ctrl+P : imprimer"));
+                       "Ctrl+A : tout choisir, Ctrl+C : copier les lignes choisies, Ctrl+P : imprimer, "
+                       "Échap : fermer"));
     Table->installEventFilter(this);
     connect(Table, &QTableView::clicked, this,
         [this](const QModelIndex& index) { emit Chosen(static_cast<std::size_t>(index.row())); });
@@ -336,6 +337,13 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     keys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
     keys_->Add(Qt::ControlModifier | Qt::Key_A, [this] { Table->selectAll(); });
     keys_->Add(Qt::ControlModifier | Qt::Key_C, [this] { Copy(); });
+    // As a dialog closes; closed, the comparison ends and its marks go.
+    keys_->Add(QKeyCombination(Qt::Key_Escape), [this] { close(); });
+    // Quits from here as from the main window, which takes this one along.
+    keys_->Add(Qt::ControlModifier | Qt::Key_Q, [this] {
+        if (parentWidget() != nullptr)
+            parentWidget()->window()->close();
+    });
     keys_->Watch(this);
     keys_->Watch(Table);
 

@@ -55,6 +55,7 @@ QString KeyList()
                           "F8 : différence suivante\n"
                           "Maj+F8 : différence précédente\n"
                           "Échap : arrêter\n"
+                          "Ctrl+Q : quitter\n"
                           "F1 : cette liste");
 }
 } // namespace
@@ -156,6 +157,8 @@ void TForm1::SetUpKeys()
     addKey(QKeyCombination(Qt::Key_F8), &TForm1::NextDifference);
     addKey(Shift | Qt::Key_F8, &TForm1::PreviousDifference);
     addKey(QKeyCombination(Qt::Key_F1), &TForm1::ShowKeys);
+    // Quits as Alt+F4 does: a close, which the door may hold off.
+    keys_->Add(Ctrl | Qt::Key_Q, [this] { close(); });
     // Escape stops a load or a search from the window as from its progress
     // dialog, which does not keep the keyboard to itself.
     keys_->Add(QKeyCombination(Qt::Key_Escape), [this] { Ask({TRequest::Stop}); });
