@@ -181,8 +181,8 @@ private slots:
         // The shown file's in its order, then the removed one, which has no line here.
         const QList<QStringList> rows {
             {QStringLiteral("2"), QStringLiteral("0002"), QStringLiteral("X"), QStringLiteral("B")},
-            {QStringLiteral("4"), QStringLiteral("0005"), QStringLiteral("E"), QString()},
-            {QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")},
+            {QStringLiteral("4"), QStringLiteral("0005"), QStringLiteral("E"), QStringLiteral("absente")},
+            {QString(), QStringLiteral("0004"), QStringLiteral("absente"), QStringLiteral("D")},
         };
         QCOMPARE(TableRows(*window), rows);
         // Beside the main window, not over it, where the screen has room.
@@ -318,8 +318,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(MarkedIn(form.Memo2), (TMarks {{4, Added}}), 20000);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(TableRows(*Window()),
-            (QList<QStringList> {
-                {QStringLiteral("5"), QStringLiteral("0006"), QStringLiteral("F"), QString()}}));
+            (QList<QStringList> {{QStringLiteral("5"), QStringLiteral("0006"), QStringLiteral("F"),
+                QStringLiteral("absente")}}));
     }
 
     void TypedBoxLeavesTheComparisonUntilF5()
@@ -346,7 +346,8 @@ private slots:
         QCOMPARE(
             Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 1 différence"));
         QCOMPARE(TableRows(*Window()),
-            (QList<QStringList> {{QString(), QStringLiteral("0004"), QString(), QStringLiteral("D")}}));
+            (QList<QStringList> {
+                {QString(), QStringLiteral("0004"), QStringLiteral("absente"), QStringLiteral("D")}}));
         QVERIFY(MarkedIn(form.Memo2).empty());
         QVERIFY(Load(form, shown_));
         QCOMPARE(MarkedIn(form.Memo2), (TMarks {{1, Changed}, {2, Added}}));
@@ -665,9 +666,9 @@ private slots:
         QCOMPARE(copied,
             QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n"
                            "2\t0002\tX\tB\tX\n"
-                           "4\t0005\tE\t\t\n"
+                           "4\t0005\tE\tabsente\tabsente\n"
                            "5\t0003\tC\tC\t\"Q\t\"\"r\"\"\"\n"
-                           "\t0004\t\tD\t\n"));
+                           "\t0004\tabsente\tD\tabsente\n"));
         QCOMPARE(Window()->Foot->text(), QStringLiteral("4 lignes copiées."));
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (python.isEmpty())
@@ -684,13 +685,14 @@ private slots:
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
             QStringLiteral(
                 "[[\"Ligne\", \"Adresse\", \"Ici\", \"10MHz.cfg\", \"12MHz.cfg\"], "
-                "[\"2\", \"0002\", \"X\", \"B\", \"X\"], [\"4\", \"0005\", \"E\", \"\", \"\"], "
-                "[\"5\", \"0003\", \"C\", \"C\", \"Q\\t\\\"r\\\"\"], [\"\", \"0004\", \"\", \"D\", \"\"]]"));
+                "[\"2\", \"0002\", \"X\", \"B\", \"X\"], [\"4\", \"0005\", \"E\", \"absente\", \"absente\"], "
+                "[\"5\", \"0003\", \"C\", \"C\", \"Q\\t\\\"r\\\"\"], [\"\", \"0004\", \"absente\", \"D\", "
+                "\"absente\"]]"));
         // One row chosen: that row alone, under the header.
         Window()->SelectRow(1);
         QTest::keyClick(Window()->Table, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(),
-            QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n4\t0005\tE\t\t\n"));
+            QStringLiteral("Ligne\tAdresse\tIci\t10MHz.cfg\t12MHz.cfg\n4\t0005\tE\tabsente\tabsente\n"));
     }
 
     // A value of millions of characters shows cut, with a mark that says so
@@ -759,6 +761,53 @@ private slots:
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"));
     }
 
+    // With one reference as with several, an entry that is not there reads
+    // "absente" and one whose data is empty reads empty: in the table, the
+    // copy and the print. In the copy, data that reads absente is quoted.
+    void AbsentNeverReadsAsEmpty()
+    {
+        TPdfForm* form = UsePdfForm(QStringLiteral("absent.pdf"));
+        QVERIFY(form != nullptr);
+        QVERIFY(LoadAndCompare("0001 \r\n0002 B\r\n", "0002 C\r\n0003 \r\n0004 absente\r\n"));
+        const QList<QStringList> rows {
+            {QStringLiteral("1"), QStringLiteral("0001"), QString(), QStringLiteral("absente")},
+            {QStringLiteral("2"), QStringLiteral("0002"), QStringLiteral("B"), QStringLiteral("C")},
+            {QString(), QStringLiteral("0003"), QStringLiteral("absente"), QString()},
+            {QString(), QStringLiteral("0004"), QStringLiteral("absente"), QStringLiteral("absente")},
+        };
+        QCOMPARE(TableRows(*Window()), rows);
+        // Told apart without reading: an absent entry's cell is greyed.
+        const TDifferenceModel& model = Window()->Model();
+        const auto greyed = [&model](int row, int column) {
+            return model.data(model.index(row, column), Qt::ForegroundRole).isValid();
+        };
+        QVERIFY(greyed(0, TDifferenceModel::Reference) && !greyed(0, TDifferenceModel::Here));
+        QVERIFY(greyed(3, TDifferenceModel::Here) && !greyed(3, TDifferenceModel::Reference));
+
+        QVERIFY(Active(*Window()));
+        Window()->Table->setFocus();
+        QTest::keyClick(Window()->Table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Window()->Table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Ligne\tAdresse\tIci\tDans la référence\n"
+                           "1\t0001\t\tabsente\n"
+                           "2\t0002\tB\tC\n"
+                           "\t0003\tabsente\t\n"
+                           "\t0004\tabsente\t\"absente\"\n"));
+
+        QVERIFY(PrintTable(*form));
+        const QString text = PdfText(form->PdfFile);
+        if (text.isNull())
+            QSKIP("pdftotext is not there to read the PDF");
+        const QString missing = MissingLine(text,
+            {
+                QStringLiteral("^ +1 +0001 +absente$"),
+                QStringLiteral("^ +0003 +absente$"),
+                QStringLiteral("^ +0004 +absente +absente$"),
+            });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+
     void CtrlPInTheComparisonPrintsItsTable()
     {
         TPdfForm* form = UsePdfForm(QStringLiteral("comparison.pdf"));
@@ -772,9 +821,9 @@ private slots:
             {
                 QStringLiteral("^ *Ligne +Adresse +Ici +Dans la référence$"),
                 QStringLiteral("^ +2 +0002 +X +B$"),
-                QStringLiteral("^ +4 +0005 +E$"),
-                QStringLiteral("^ +6 +0007 +été ?SOH$"),
-                QStringLiteral("^ +0004 +D$"),
+                QStringLiteral("^ +4 +0005 +E +absente$"),
+                QStringLiteral("^ +6 +0007 +été ?SOH +absente$"),
+                QStringLiteral("^ +0004 +absente +D$"),
             });
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(text.contains(QStringLiteral("shown.cfg")));
@@ -792,13 +841,13 @@ private slots:
         const QString text = PdfText(form->PdfFile);
         if (text.isNull())
             QSKIP("pdftotext is not there to read the PDF");
-        // The values themselves on paper, an absent entry's cell empty.
+        // The values themselves on paper, an absent entry's cell "absente".
         const QString missing = MissingLine(text,
             {
                 QStringLiteral("^ *Ligne +Adresse +Ici +10MHz.cfg +12MHz.cfg$"),
                 QStringLiteral("^ +2 +0002 +X +B +X$"),
-                QStringLiteral("^ +4 +0005 +E$"),
-                QStringLiteral("^ +0004 +D$"),
+                QStringLiteral("^ +4 +0005 +E +absente +absente$"),
+                QStringLiteral("^ +0004 +absente +D +absente$"),
             });
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }

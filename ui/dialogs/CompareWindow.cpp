@@ -130,27 +130,42 @@ QString TDifferenceModel::Shown(std::size_t index, int column) const
     return Text(index, column, ShownCut);
 }
 
+const TConfigCell* TDifferenceModel::FileCell(const TConfigRow& row, int column)
+{
+    switch (column) {
+    case Line:
+    case Address:
+        return nullptr;
+    case Here:
+        return &ShownCell(row);
+    default:
+        return &row.Cells.at(static_cast<std::size_t>(column - Reference));
+    }
+}
+
+bool TDifferenceModel::IsAbsent(std::size_t index, int column) const
+{
+    const TConfigRow row = RowAt(*comparison_, index);
+    const TConfigCell* cell = FileCell(row, column);
+    return cell != nullptr && !cell->Present();
+}
+
 QString TDifferenceModel::Text(std::size_t index, int column, QString (*shown)(std::string_view bytes)) const
 {
     const TConfigRow row = RowAt(*comparison_, index);
-    switch (column) {
-    case Line:
+    if (column == Line)
         return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
-    case Address:
+    if (column == Address)
         return shown(row.Address);
-    case Here:
-        return shown(ShownCell(row).Data);
-    default:
-        return shown(row.Cells.at(static_cast<std::size_t>(column - Reference)).Data);
-    }
+    // An entry that is not there never reads as one whose data is empty.
+    const TConfigCell& cell = *FileCell(row, column);
+    return cell.Present() ? shown(cell.Data) : Absent();
 }
 
 QString TDifferenceModel::Spoken(int index, int column) const
 {
     const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
-    const TConfigCell* cell = column == Line || column == Here ? &ShownCell(row)
-        : column == Address                                    ? nullptr
-                            : &row.Cells.at(static_cast<std::size_t>(column - Reference));
+    const TConfigCell* cell = column == Line ? &ShownCell(row) : FileCell(row, column);
     const QString value = Shown(static_cast<std::size_t>(index), column);
     const bool agrees = Several() && column >= Reference && cell->Present() && ShownCell(row).Present() &&
         cell->Data == ShownCell(row).Data;
@@ -176,9 +191,17 @@ QString TDifferenceModel::Copied(const std::vector<int>& rows) const
         text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Title(column));
     text += QLatin1Char('\n');
     for (const int index : rows) {
-        for (int column = 0; column < Columns(); ++column)
-            text += (column > 0 ? QStringLiteral("\t") : QString()) +
-                field(Cell(static_cast<std::size_t>(index), column));
+        const auto row = static_cast<std::size_t>(index);
+        for (int column = 0; column < Columns(); ++column) {
+            if (column > 0)
+                text += QLatin1Char('\t');
+            // The one unquoted "absente" is an absent entry; data that
+            // reads so is quoted, as a database told NULL 'absente' needs.
+            const QString value = Cell(row, column);
+            text += IsAbsent(row, column) ? value
+                : value == Absent()       ? QLatin1Char('"') + value + QLatin1Char('"')
+                                          : field(value);
+        }
         text += QLatin1Char('\n');
     }
     return text;
@@ -208,6 +231,10 @@ QVariant TDifferenceModel::data(const QModelIndex& index, int role) const
     if (!Several()) {
         if (role == Qt::DisplayRole)
             return Shown(static_cast<std::size_t>(index.row()), index.column());
+        if (role == Qt::ForegroundRole)
+            return IsAbsent(static_cast<std::size_t>(index.row()), index.column())
+                ? QVariant(QPalette().color(QPalette::Disabled, QPalette::Text))
+                : QVariant();
         if (role == Qt::ToolTipRole) {
             const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index.row()));
             return !ShownCell(row).Present()

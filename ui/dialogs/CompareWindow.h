@@ -18,9 +18,10 @@ class TWindowKeys;
 
 // The differences of a comparison as a table, one row each: the line in the
 // shown file (none for an entry it lacks), the address, the data here and
-// the data in each reference, the bytes as the boxes show them. With
-// several references, a reference's cell that agrees with the shown file
-// reads "=", and one without the entry "absente".
+// the data in each reference, the bytes as the boxes show them; a file's
+// cell without the entry reads "absente", in the table, the copy and the
+// print. With several references, a reference's cell that agrees with the
+// shown file reads "=".
 class TDifferenceModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -55,14 +56,20 @@ public:
     QString Spoken(int row, int column) const;
     QString Title(int column) const;
     // Rows as tab-separated text, a header line first: each cell's value as
-    // the boxes show it, an absent entry's empty; a value that holds a TAB,
-    // a line end or a quote between quotes, its quotes doubled, as
-    // spreadsheets read a paste.
+    // the boxes show it, an absent entry's the word absente; a value that
+    // holds a TAB, a line end or a quote, or that reads absente, between
+    // quotes, its quotes doubled, as spreadsheets read a paste and as CSV
+    // readers tell a quoted value from a NULL.
     QString Copied(const std::vector<int>& rows) const;
     // What a row's difference says to the user and to assistive tools.
     QString Describe(int row) const;
 
 private:
+    // The shown file's or a reference's cell of a column; null for the
+    // line's and the address's.
+    static const TConfigCell* FileCell(const TConfigRow& row, int column);
+    // Whether a file's cell is one without the entry: "absente".
+    bool IsAbsent(std::size_t row, int column) const;
     // A cell's text, its bytes made text by `shown`.
     QString Text(std::size_t row, int column, QString (*shown)(std::string_view bytes)) const;
     // The row's cell of the shown file or of a reference.
