@@ -761,6 +761,23 @@ private slots:
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"));
     }
 
+    // A line number of seven digits shows whole, not cut to "12345…".
+    void LineColumnFitsItsLargestNumber()
+    {
+        std::string shown(2 * 1'234'566, '\n');
+        for (std::size_t i = 0; i < shown.size(); i += 2)
+            shown[i] = '\r';
+        shown += "0001 A\r\n";
+        QVERIFY(LoadAndCompare(shown, "0001 B\r\n"));
+        const QTableView& table = *Window()->Table;
+        const QModelIndex cell = Window()->Model().index(0, TDifferenceModel::Line);
+        QCOMPARE(cell.data().toString(), QStringLiteral("1234567"));
+        QVERIFY2(table.sizeHintForIndex(cell).width() <= table.columnWidth(TDifferenceModel::Line),
+            qPrintable(QStringLiteral("%1 > %2")
+                           .arg(table.sizeHintForIndex(cell).width())
+                           .arg(table.columnWidth(TDifferenceModel::Line))));
+    }
+
     // With one reference as with several, an entry that is not there reads
     // "absente" and one whose data is empty reads empty: in the table, the
     // copy and the print. In the copy, data that reads absente is quoted.

@@ -390,7 +390,19 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
             : QStringLiteral("Comparaison avec « %1 » : %2")
                   .arg(QFileInfo(references.value(0)).fileName(), counted));
     const int before = model_.Columns();
+    const std::size_t placed = comparison ? comparison->Placed() : 0;
     model_.SetComparison(std::move(comparison), references);
+    // The line's column as wide as its largest number, in the last row
+    // placed in the shown file, needs (seven or eight digits are common),
+    // and never narrower than at first; measured as the table lays it out.
+    if (placed > 0 && placed <= static_cast<std::size_t>(INT_MAX)) {
+        const int widest =
+            Table->sizeHintForIndex(model_.index(static_cast<int>(placed - 1), TDifferenceModel::Line))
+                .width() +
+            Table->showGrid();
+        if (widest > Table->columnWidth(TDifferenceModel::Line))
+            Table->setColumnWidth(TDifferenceModel::Line, widest);
+    }
     // A reference's column as wide as its data, the last one stretched.
     if (model_.Columns() != before) {
         const int letter = Table->fontMetrics().averageCharWidth();
