@@ -626,6 +626,56 @@ private slots:
         QVERIFY(name.endsWith(QStringLiteral("long.cfg")));
     }
 
+    void CaretAtABoxsEndStaysAtItsEnd_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("followed"); // else F5
+        QTest::addColumn<int>("lines"); // in the file as rewritten
+        for (int box = 0; box < 3; ++box) {
+            const QByteArray name = "Memo" + QByteArray::number(box + 1);
+            QTest::addRow("%s, F5 after it grew", name.constData()) << box << false << 10'050;
+            QTest::addRow("%s, followed as it grows", name.constData()) << box << true << 10'050;
+            QTest::addRow("%s, followed when rewritten shorter", name.constData()) << box << true << 7'000;
+        }
+    }
+
+    // With the caret at a box's end (Ctrl+End), a reload, by F5 or by
+    // following the file, keeps it at the end, showing the file's tail, and
+    // the other boxes mark the last entry.
+    void CaretAtABoxsEndStaysAtItsEnd()
+    {
+        QFETCH(int, box);
+        QFETCH(bool, followed);
+        QFETCH(int, lines);
+        kit_.Form->Follower().SetSettleTime(std::chrono::milliseconds(50));
+        QVERIFY(Load(*kit_.Form, kit_.Write("tail.cfg", Numbered(10'000))));
+        TMemo* const boxes[] {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3};
+        TMemo* memo = boxes[box];
+        memo->setFocus();
+        QTRY_VERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(memo->CaretRow() + 1, memo->RowCount());
+
+        const std::string rewritten = Numbered(lines, "y");
+        kit_.Dir->Write("tail.cfg", rewritten);
+        if (!followed)
+            QTest::keyClick(memo, Qt::Key_F5);
+        const QByteArray last =
+            QByteArray::number(lines - 1) + " " + QByteArray::number((lines - 1) % 100) + "y\n";
+        QTRY_VERIFY_WITH_TIMEOUT(BoxText(kit_.Form->Memo1).endsWith(last), 20000);
+        QVERIFY(WaitUntilIdle(*kit_.Form));
+        QCOMPARE(memo->CaretRow() + 1, memo->RowCount());
+        // The end is in view: the rows the file grew by, not line 1.
+        QVERIFY2(memo->FirstShownRow() + memo->RowsOnScreen() >= memo->RowCount() - 1,
+            qPrintable(QStringLiteral("first shown %1, %2 on screen, %3 rows")
+                           .arg(memo->FirstShownRow())
+                           .arg(memo->RowsOnScreen())
+                           .arg(memo->RowCount())));
+        QCOMPARE(Marked(kit_.Form->Memo1), last);
+        QCOMPARE(Marked(kit_.Form->Memo3),
+            "data = " + QByteArray::number((lines - 1) % 100).rightJustified(2, '0') + "y\n");
+    }
+
     void ReloadFromATypedBoxLeavesTheOthersWhereTheyWere()
     {
         QVERIFY(Load(*kit_.Form, kit_.Write("long.cfg", Numbered(200))));

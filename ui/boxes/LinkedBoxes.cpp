@@ -127,8 +127,17 @@ std::optional<TLinkedBoxes::TPlace> TLinkedBoxes::PlaceOf(TMemo* box) const
     if (!index || !linked_[*index])
         return std::nullopt;
     const auto list = ListOf(*index);
+    const std::size_t entries = links_.Entries(list);
+    // The empty row after the last entry stands for the end.
+    const auto entryAt = [&](std::size_t row) -> std::optional<std::size_t> {
+        if (row >= links_.Rows(list))
+            return entries > 0 ? std::optional<std::size_t>(entries - 1) : std::nullopt;
+        return links_.EntryAt(list, row);
+    };
+    const auto top = entryAt(box->FirstShownRow());
+    if (box->CaretRow() >= links_.Rows(list))
+        return TPlace {entries, 0, top.value_or(0), true};
     const auto caret = links_.EntryAt(list, box->CaretRow());
-    const auto top = links_.EntryAt(list, box->FirstShownRow());
     if (!caret || !top)
         return std::nullopt;
     const std::size_t start = box->RowStart(links_.RowsOf(list, *caret).First);
@@ -143,6 +152,13 @@ void TLinkedBoxes::Restore(TMemo* box, const TPlace& place)
     const auto list = ListOf(*index);
     if (place.TopEntry < links_.Entries(list))
         box->ShowFromRow(links_.RowsOf(list, place.TopEntry).First);
+    if (place.AtEnd) {
+        // Scrolled as little as shows the end: the rows a file grew by.
+        const std::size_t end = links_.Rows(list);
+        box->PutCaret(end, 1, 0);
+        box->ShowRows(end, 1);
+        return;
+    }
     if (place.CaretEntry < links_.Entries(list)) {
         const auto rows = links_.RowsOf(list, place.CaretEntry);
         box->PutCaret(rows.First, rows.Count, place.CaretColumn);

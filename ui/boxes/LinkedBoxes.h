@@ -53,6 +53,9 @@ public:
         std::size_t CaretEntry = 0;
         std::size_t CaretColumn = 0; // characters into the entry
         std::size_t TopEntry = 0;
+        // The caret past the last entry (Ctrl+End), where it goes again,
+        // past the last entry then, as one watching a file's tail wants.
+        bool AtEnd = false;
     };
     std::optional<TPlace> PlaceOf(TMemo* box) const;
     // Puts a place back when its entries exist; otherwise leaves the box.
