@@ -8,12 +8,15 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Application.h"
 
+#include "dialogs/CompareWindow.h"
+#include "support/PdfText.h"
 #include "support/ReferenceModel.h"
 #include "support/TempDir.h"
 #include "support/WindowDriver.h"
 #include "support/WindowTest.h"
 #include "support/WindowTestMain.h"
 
+#include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -81,7 +84,7 @@ private:
     std::optional<std::uint64_t>& stoppedAt_;
 };
 
-class TPacedForm : public TForm1 {
+class TPacedForm : public TPdfForm {
 public:
     TPacedForm()
     {
@@ -270,6 +273,55 @@ private slots:
         QVERIFY(Load(form, Write("a.cfg", "12 3F\r\n")));
         ExpectBoxes(form, "12 3F\n", "adresse = 12\n", "data = 3F\n");
         QVERIFY(!form.StoppedAt.has_value());
+    }
+
+    // A listing that a stop left in part is never taken for the whole file:
+    // go to, the print, the comparison and a screen reader say so, until a
+    // whole load.
+    void StoppedLoadIsToldFromAWholeOne()
+    {
+        TPacedForm form;
+        QVERIFY(ShowAndWait(form));
+        form.PdfFile = QDir(Name(kit_.Dir->Path())).filePath(QStringLiteral("part.pdf"));
+        // Stopped early: the part is printed.
+        form.LongTaskTiming.DialogDelay = std::chrono::milliseconds(0);
+        const QString name = Write("long.cfg", PacedFileBytes());
+        const TWhenShown<QProgressDialog> stop(
+            [&](QProgressDialog*) { QTest::keyClick(form.Memo1, Qt::Key_Escape); },
+            TWhenShown<QProgressDialog>::Once);
+        QVERIFY(Load(form, name));
+        QVERIFY(form.StoppedAt.has_value());
+        const std::size_t rows = form.Memo1->RowCount() - 1;
+
+        TMessageBoxes boxes;
+        form.Ask({TRequest::GoTo, TGoTo {TGoTo::Line, QStringLiteral("99999999")}});
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(boxes.Shown(), 1);
+        QVERIFY2(boxes.LastText.contains(QStringLiteral("arrêtée après %1 lignes").arg(rows)),
+            qPrintable(boxes.LastText));
+        for (TMemo* memo : {form.Memo1, form.Memo2, form.Memo3})
+            QVERIFY(memo->accessibleDescription().startsWith(QStringLiteral("Lu en partie.")));
+
+        QTest::keyClick(form.Memo1, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(WaitUntilIdle(form));
+        const QString text = PdfText(form.PdfFile);
+        if (!text.isNull())
+            QVERIFY(text.contains(QStringLiteral("(lu en partie : %1 premières lignes)").arg(rows)));
+
+        const QString reference = Write("reference.cfg", "0001 A\r\n");
+        form.CompareWith(ToPath(reference), reference);
+        QVERIFY(WaitUntilIdle(form));
+        QVERIFY(form.CompareWindow() != nullptr);
+        QVERIFY2(form.CompareWindow()->windowTitle().endsWith(QStringLiteral(" — fichier lu en partie")),
+            qPrintable(form.CompareWindow()->windowTitle()));
+
+        // Loaded whole, it is the file again.
+        QVERIFY(Load(form, Write("a.cfg", "12 3F\r\n")));
+        form.Ask({TRequest::GoTo, TGoTo {TGoTo::Line, QStringLiteral("5")}});
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(boxes.LastText, QStringLiteral("Il n'y a pas de ligne « 5 » : le fichier a 1 lignes."));
+        QCOMPARE(form.Memo1->accessibleDescription(), QStringLiteral("F1 : liste des touches"));
+        QVERIFY(!form.CompareWindow()->windowTitle().contains(QStringLiteral("en partie")));
     }
 
     // The dialog comes from the time a load takes, not from the file: on a

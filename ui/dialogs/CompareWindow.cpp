@@ -377,7 +377,8 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     resize(letter * 90, 360);
 }
 
-void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references)
+void TCompareWindow::Show(
+    std::shared_ptr<const TConfigComparison> comparison, const QStringList& references, bool shownWhole)
 {
     // No comparison is a stopped one, which must not read as files that agree.
     const std::size_t count = comparison ? comparison->Rows().size() : 0;
@@ -385,10 +386,14 @@ void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, c
         : count == 0                    ? QStringLiteral("aucune différence")
         : count == 1                    ? QStringLiteral("1 différence")
                                         : QStringLiteral("%1 différences").arg(count);
-    setWindowTitle(references.size() > 1
-            ? QStringLiteral("Comparaison avec %1 fichiers : %2").arg(references.size()).arg(counted)
-            : QStringLiteral("Comparaison avec « %1 » : %2")
-                  .arg(QFileInfo(references.value(0)).fileName(), counted));
+    // The files are compared whole; the boxes, after a stopped load, do
+    // not hold the lines of every row.
+    setWindowTitle(
+        (references.size() > 1
+                ? QStringLiteral("Comparaison avec %1 fichiers : %2").arg(references.size()).arg(counted)
+                : QStringLiteral("Comparaison avec « %1 » : %2")
+                      .arg(QFileInfo(references.value(0)).fileName(), counted)) +
+        (shownWhole ? QString() : QStringLiteral(" — fichier lu en partie")));
     const int before = model_.Columns();
     const std::size_t placed = comparison ? comparison->Placed() : 0;
     model_.SetComparison(std::move(comparison), references);

@@ -96,8 +96,10 @@ public:
     QTableView* Table;
     TFoundLabel* Foot;
 
-    // Shows a comparison with the references of these names.
-    void Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references);
+    // Shows a comparison with the references of these names; the title
+    // says when the boxes hold only a part of the shown file.
+    void Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references,
+        bool shownWhole = true);
     const TConfigComparison* Comparison() const { return model_.Comparison(); }
     const TDifferenceModel& Model() const { return model_; }
     // Says something at the window's foot, or nothing when it is empty.

@@ -127,7 +127,7 @@ void TComparisonSession::Start(const std::vector<TNamedFile>& references)
             if (window_ != nullptr && !references_.empty()) {
                 comparison_.reset();
                 Mark(false);
-                window_->Show(nullptr, Names());
+                window_->Show(nullptr, Names(), host_.ShownWhole());
                 window_->Say(QStringLiteral("Comparaison arrêtée : F5 la refait."));
             }
             return;
@@ -154,7 +154,7 @@ void TComparisonSession::Show(std::shared_ptr<const TConfigComparison> compariso
             host_.Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference});
         });
     }
-    window_->Show(comparison, Names());
+    window_->Show(comparison, Names(), host_.ShownWhole());
     Mark(true);
 }
 

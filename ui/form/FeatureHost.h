@@ -32,6 +32,9 @@ public:
     virtual TMemo* Searched() const = 0;
     // The file shown, as the last load was asked for it; no name when none is.
     virtual const TNamedFile& Shown() const = 0;
+    // Whether the boxes hold the whole file: not when its load was stopped
+    // or failed, which leaves what was read.
+    virtual bool ShownWhole() const = 0;
     // Lets the user choose the printer and the pages; false when they cancel.
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
 

@@ -93,7 +93,12 @@ void TFinder::GoTo(const TGoTo& place)
         const qulonglong line = place.Text.trimmed().toULongLong(&number);
         if (number)
             entry = links.RawEntryOf(line);
-        if (!entry) {
+        if (!entry && !host_.ShownWhole()) {
+            missing = QStringLiteral("Il n'y a pas de ligne « %1 » dans ce qui a été lu : la lecture a été "
+                                     "arrêtée après %2 lignes du fichier (F5 le relit en entier).")
+                          .arg(place.Text)
+                          .arg(links.FileLines());
+        } else if (!entry) {
             missing = number && line >= 1 && line <= links.FileLines()
                 ? QStringLiteral("La ligne %1 est la marque de fin du fichier, qui n'est pas dans la liste.")
                       .arg(line)

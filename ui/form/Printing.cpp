@@ -12,7 +12,12 @@ void TPrinting::PrintListing()
     if (shown.isEmpty())
         return;
     const QString name = QFileInfo(shown).fileName();
-    Print(ListingRows(*host_.Boxes()[0], host_.Linked().Links()), name, shown, name);
+    const TListingLinks& links = host_.Linked().Links();
+    // A part never passes on paper for the whole file.
+    const QString title = host_.ShownWhole()
+        ? shown
+        : QStringLiteral("%1 (lu en partie : %2 premières lignes)").arg(shown).arg(links.FileLines());
+    Print(ListingRows(*host_.Boxes()[0], links), name, title, name);
 }
 
 void TPrinting::Print(TPrintedRows rows, const QString& document, const QString& title, const QString& what)

@@ -39,6 +39,19 @@ QFont WindowFont()
     return font;
 }
 
+// What a screen reader says each time a box takes the focus: short, with
+// the one key that lists the rest, and, after a stopped load, that the box
+// holds only a part of the file.
+QString BoxDescription()
+{
+    return QStringLiteral("F1 : liste des touches");
+}
+
+QString PartBoxDescription()
+{
+    return QStringLiteral("Lu en partie. ") + BoxDescription();
+}
+
 // Every key of the window, for F1.
 QString KeyList()
 {
@@ -120,10 +133,8 @@ TForm1::TForm1(QWidget* parent)
     const QString openKey = QStringLiteral("Ouvrir un fichier (Ctrl+O)");
     Button1->setToolTip(openKey);
     Button1->setAccessibleDescription(openKey);
-    // What a screen reader says each time a box takes the focus: short,
-    // with the one key that lists the rest.
     for (TMemo* memo : {Memo1, Memo2, Memo3})
-        memo->setAccessibleDescription(QStringLiteral("F1 : liste des touches"));
+        memo->setAccessibleDescription(BoxDescription());
 
     // A file dropped on a box loads like one dropped on the window, and a
     // box takes no other drop: the editor would insert the dragged text.
@@ -355,8 +366,12 @@ void TForm1::StartLoad(const TNamedFile& file, std::function<void()> then)
     const auto ended = [this, loading] {
         linked_->Links() = loading->TakeLinks();
         linked_->EndLoad();
-        for (TMemo* memo : {Memo1, Memo2, Memo3})
+        shownWhole_ = loading->Whole();
+        // Said as each box takes the focus: what it holds is not the file.
+        for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+            memo->setAccessibleDescription(shownWhole_ ? BoxDescription() : PartBoxDescription());
             memo->AnnounceText();
+        }
     };
     StartTask(
         std::move(task), ended, [this] { linked_->EndLoad(); },

@@ -162,6 +162,7 @@ private:
     std::array<TMemo*, 3> Boxes() const override { return {Memo1, Memo2, Memo3}; }
     TMemo* Searched() const override { return searched_; }
     const TNamedFile& Shown() const override { return shown_; }
+    bool ShownWhole() const override { return shownWhole_; }
 
     void SetUpKeys();
     // Hands the door a task and starts it: `ended` puts the window back
@@ -185,6 +186,7 @@ private:
     TMemo* searched_; // the box that last had the focus
     // The file shown, as the last load was asked for it.
     TNamedFile shown_;
+    bool shownWhole_ = true;
     std::unique_ptr<TPrinting> printing_;
     TFileDrops* drops_;
     TFinder* finder_;

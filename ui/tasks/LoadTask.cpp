@@ -40,7 +40,11 @@ bool TLoadTask::TReading::Continue(std::uint64_t done, std::uint64_t size)
         task_.handedOverBytes_ = done;
         task_.HandOver(false);
     }
-    return !task_.Stopped();
+    if (task_.Stopped()) {
+        task_.cut_ = true;
+        return false;
+    }
+    return true;
 }
 
 TLoadTask::TLoadTask(QWidget& window, TLongTaskTiming timing, const QString& fileName,

@@ -45,6 +45,9 @@ public:
     // Once Ended: waits for the reading thread and gives the links of what
     // it listed.
     TListingLinks TakeLinks();
+    // Once Ended: whether the boxes hold the whole file, not a part that a
+    // stop or a failure left.
+    bool Whole() const { return !cut_ && !Failure(); }
 
 protected:
     TStep Step(TClock::time_point until) override;
@@ -97,6 +100,8 @@ private:
     std::condition_variable handed_; // a batch was handed over, or the reading has ended
     std::deque<TBatch> batches_;
     bool readingEnded_ = false;
+    // The listing was told to stop before the file's end.
+    std::atomic<bool> cut_ = false;
     std::exception_ptr readingFailure_;
 
     std::thread thread_; // last, so that it starts once the rest is made
