@@ -196,7 +196,7 @@ def open_file(name):
     if not check(pump(file_dialog), "the file dialog comes up"):
         sys.exit(1)
     find(dialog, "text").queryEditableText().setTextContents(name)
-    check(do_action(find(dialog, "push button", "Open"), "Press"), "the dialog's Open button")
+    check(do_action(find(dialog, "push button", "Ouvrir"), "Press"), "the dialog's Open button")
 
 
 open_file(FILE)
@@ -363,7 +363,7 @@ def compare_dialog_shown():
 
 if check(pump(compare_dialog_shown), "Ctrl+D asks for the reference in a dialog named \"Comparer avec…\""):
     find(compare_dialog[0], "text").queryEditableText().setTextContents(REFERENCE)
-    check(do_action(find(compare_dialog[0], "push button", "Open"), "Press"), "the dialog's Open button")
+    check(do_action(find(compare_dialog[0], "push button", "Ouvrir"), "Press"), "the dialog's Open button")
 title = "Comparaison avec « reference.cfg » : 2 différences"
 comparison = []
 
@@ -451,7 +451,7 @@ check(type_heard("ctrl+d", 0x64), "Ctrl+D again")
 if check(pump(compare_dialog_shown), "the dialog comes again"):
     # The dialog shows the last reference's folder, where the variant is.
     find(compare_dialog[0], "text").queryEditableText().setTextContents('"reference.cfg" "variant.cfg"')
-    check(do_action(find(compare_dialog[0], "push button", "Open"), "Press"), "the dialog's Open button, two files")
+    check(do_action(find(compare_dialog[0], "push button", "Ouvrir"), "Press"), "the dialog's Open button, two files")
 title = "Comparaison avec 2 fichiers : 3 différences"
 if check(pump(comparison_shown), "the comparison's window counts the references and the differences"):
     table = find(comparison[0], "table", "Différences")

@@ -231,15 +231,21 @@ private slots:
             {Qt::NoModifier, 1,
                 QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, dans la référence B")},
             {Qt::NoModifier, 2, QStringLiteral("Ligne 4. Différence : adresse 0005, ajoutée, ici E")},
-            {Qt::NoModifier, 2, QStringLiteral("Aucune différence après la ligne 4.")},
+            // The table's last row has no line here: the caret goes past
+            // the last line, where the table has it.
+            {Qt::NoModifier, 4,
+                QStringLiteral("Après la dernière ligne. Différence : adresse 0004, retirée, dans la "
+                               "référence D ; elle n'est pas dans ce fichier (ligne 4 de la référence).")},
+            {Qt::NoModifier, 4, QStringLiteral("Aucune différence après celle-ci.")},
+            {Qt::ShiftModifier, 2, QStringLiteral("Ligne 4. Différence : adresse 0005, ajoutée, ici E")},
             {Qt::ShiftModifier, 1,
                 QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, dans la référence B")},
             {Qt::ShiftModifier, 1, QStringLiteral("Aucune différence avant la ligne 2.")},
         };
         for (const auto& step : steps) {
             QVERIFY(Press(box, Qt::Key_F8, step.Modifiers));
-            QCOMPARE(box->CaretRow(), step.Row);
             QCOMPARE(Window()->Foot->text(), step.Said);
+            QCOMPARE(box->CaretRow(), step.Row);
             QCOMPARE(Window()->Foot->accessibleName(), step.Said);
             QVERIFY(box->hasFocus());
         }
@@ -247,6 +253,16 @@ private slots:
         QCOMPARE(form.Memo3->CaretRow(), std::size_t {1});
         QCOMPARE(form.Memo1->CaretRow(), std::size_t {1});
         QCOMPARE(Window()->Table->currentIndex().row(), 0);
+        // From the box's end, the previous difference is the table's last
+        // row, and no line is marked as if it were that entry.
+        QVERIFY(Press(box, Qt::Key_End, Qt::ControlModifier));
+        QVERIFY(Press(box, Qt::Key_F8, Qt::ShiftModifier));
+        QVERIFY2(Window()->Foot->text().startsWith(
+                     QStringLiteral("Après la dernière ligne. Différence : adresse 0004")),
+            qPrintable(Window()->Foot->text()));
+        QCOMPARE(Window()->Table->currentIndex().row(), 2);
+        for (TMemo* memo : {form.Memo1, form.Memo2, form.Memo3})
+            QCOMPARE(memo->MarkedText(), std::string());
     }
 
     void F8FromTheStartFindsADifferenceOnTheFirstLine()
@@ -636,14 +652,17 @@ private slots:
             QStringLiteral("Ligne 2. Différence : adresse 0002, ici X, 10MHz.cfg B"),
             QStringLiteral("Ligne 4. Différence : adresse 0005, ici E, 10MHz.cfg absente, 12MHz.cfg absente"),
             QStringLiteral("Ligne 5. Différence : adresse 0003, ici C, 12MHz.cfg Q‹HT›\"r\""),
-            QStringLiteral("Aucune différence après la ligne 5."),
+            QStringLiteral("Après la dernière ligne. Différence : adresse 0004, ici absente, 10MHz.cfg D ; "
+                           "elle n'est pas dans ce fichier (ligne 4 de « 10MHz.cfg »)."),
+            QStringLiteral("Aucune différence après celle-ci."),
         };
         for (const QString& expected : said) {
             QVERIFY(Press(box, Qt::Key_F8));
             QCOMPARE(Window()->Foot->text(), expected);
             QCOMPARE(Window()->Foot->accessibleName(), expected);
         }
-        QCOMPARE(box->CaretRow(), std::size_t {3});
+        QCOMPARE(box->CaretRow(), std::size_t {4});
+        QCOMPARE(Window()->Table->currentIndex().row(), 3);
         // The foot's row, which has no line here, says where it is.
         Window()->Table->setCurrentIndex(Window()->Model().index(3, 0));
         QTest::keyClick(Window()->Table, Qt::Key_Return);

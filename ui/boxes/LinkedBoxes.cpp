@@ -50,6 +50,12 @@ std::optional<std::size_t> TLinkedBoxes::IndexOf(const TMemo* box) const
     return static_cast<std::size_t>(found - boxes_.begin());
 }
 
+bool TLinkedBoxes::Linked(const TMemo* box) const
+{
+    const auto index = IndexOf(box);
+    return index && linked_[*index];
+}
+
 void TLinkedBoxes::Follow(TMemo* box, bool move)
 {
     const auto from = IndexOf(box);

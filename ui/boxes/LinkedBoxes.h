@@ -28,6 +28,8 @@ public:
 
     // Whether the user has typed into a box since the load.
     bool Typed() const { return typed_; }
+    // Whether a box is in the link: not once typed into.
+    bool Linked(const TMemo* box) const;
     // Marks the entry under a box's caret, and its partners, and puts the
     // other boxes' carets on them and scrolls to show them, unless told to
     // leave those boxes where they are.

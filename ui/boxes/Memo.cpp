@@ -721,7 +721,17 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 {
     Guarded([&] {
         QsciScintilla::keyPressEvent(event);
-        NoteCaret(true);
+        // Shift or Ctrl alone, as on the way to Shift+F8, moves nothing.
+        switch (event->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return;
+        default:
+            NoteCaret(true);
+        }
     });
 }
 

@@ -23,7 +23,10 @@ TComparisonSession::TComparisonSession(
         marks_[box] = new TDifferenceMarks(*boxes[box]);
         // Out of the link, out of the comparison's marks (heard after the link).
         connect(boxes[box], &TMemo::TextTyped, marks_[box], &TDifferenceMarks::Update);
-        connect(boxes[box], &TMemo::CaretMoved, this, [this] { atDifference_ = false; });
+        connect(boxes[box], &TMemo::CaretMoved, this, [this] {
+            atDifference_ = false;
+            absentRow_.reset();
+        });
     }
     Follow({});
 }
@@ -141,6 +144,8 @@ void TComparisonSession::Start(const std::vector<TNamedFile>& references)
 void TComparisonSession::Show(std::shared_ptr<const TConfigComparison> comparison)
 {
     comparison_ = comparison;
+    // Its rows are not the last comparison's.
+    absentRow_.reset();
     if (window_ == nullptr) {
         window_ = new TCompareWindow(&host_.Window());
         connect(window_, &TCompareWindow::Chosen, this, [this](std::size_t row) {
@@ -201,13 +206,34 @@ void TComparisonSession::Move(bool down)
 {
     if (!comparison_ || window_ == nullptr)
         return;
-    // A box out of the link has no entries: Memo1's caret says where.
+    // A box out of the link has no entries: Memo1's caret says where. The
+    // row after a box's last line (Ctrl+End) has none either.
     TLinkedBoxes& linked = host_.Linked();
     TMemo* box = host_.Searched();
+    const auto atItsEnd = [&linked](const TMemo* memo) {
+        return linked.Linked(memo) && memo->CaretRow() > 0 && memo->CaretRow() + 1 >= memo->RowCount();
+    };
     std::optional<std::size_t> line = linked.FileLineAt(box, box->CaretRow());
-    if (!line) {
+    if (!line && !atItsEnd(box)) {
         box = host_.Boxes()[0];
         line = linked.FileLineAt(box, box->CaretRow());
+    }
+    // The rows without a line here come after the file's last line, in the
+    // table's order: F8 reaches them past the last line's difference.
+    const std::size_t rows = comparison_->Rows().size();
+    const std::size_t placed = comparison_->Placed();
+    if (atDifference_ && absentRow_) {
+        const std::size_t at = *absentRow_;
+        if (down && at + 1 < rows)
+            GoToAbsent(box, at + 1);
+        else if (!down && at > placed)
+            GoToAbsent(box, at - 1);
+        else if (!down && placed > 0)
+            GoTo(box, placed - 1);
+        else
+            window_->Say(down ? QStringLiteral("Aucune différence après celle-ci.")
+                              : QStringLiteral("Aucune différence avant celle-ci."));
+        return;
     }
     // From the start of the box, the first difference is the next one; from
     // the row after its last line (Ctrl+End), the last one is the previous.
@@ -215,9 +241,18 @@ void TComparisonSession::Move(bool down)
     std::size_t from = line.value_or(0);
     if (down && box->CaretPosition() == 0 && from > 0 && !atDifference_)
         --from;
-    if (!line && box->CaretRow() > 0 && box->CaretRow() + 1 >= box->RowCount())
+    const bool atEnd = !line && atItsEnd(box);
+    if (atEnd)
         from = lines + 1;
+    if (!down && atEnd && rows > placed) {
+        GoToAbsent(box, rows - 1);
+        return;
+    }
     const std::optional<std::size_t> index = comparison_->Next(from, down);
+    if (!index && down && rows > placed) {
+        GoToAbsent(box, placed);
+        return;
+    }
     if (!index) {
         const std::size_t said = line ? *line : std::min(from, lines);
         window_->Say(down ? QStringLiteral("Aucune différence après la ligne %1.").arg(said)
@@ -231,22 +266,44 @@ void TComparisonSession::Choose(std::size_t row)
 {
     if (!comparison_ || window_ == nullptr || row >= comparison_->Rows().size())
         return;
-    const TConfigRow difference = comparison_->Rows()[row];
-    if (!difference.Cells.back().Present()) {
-        // Where it is: in the first reference that has it.
-        const auto there = std::find_if(difference.Cells.begin(), difference.Cells.end(),
-            [](const TConfigCell& cell) { return cell.Present(); });
-        const auto file = static_cast<std::size_t>(there - difference.Cells.begin());
-        const QString said = references_.size() > 1
-            ? QStringLiteral("ligne %1 de « %2 »")
-                  .arg(there->Line)
-                  .arg(QFileInfo(references_.at(file).Name).fileName())
-            : QStringLiteral("ligne %1 de la référence").arg(there->Line);
-        window_->Say(QStringLiteral("%1 ; elle n'est pas dans ce fichier (%2).")
-                         .arg(window_->Model().Describe(static_cast<int>(row)), said));
+    if (!comparison_->Rows()[row].Cells.back().Present()) {
+        window_->Say(SayAbsent(row));
+        // F8 goes on from here.
+        atDifference_ = true;
+        absentRow_ = row;
         return;
     }
     GoTo(host_.Searched(), row);
+}
+
+QString TComparisonSession::SayAbsent(std::size_t index) const
+{
+    // Where it is: in the first reference that has it.
+    const TConfigRow difference = comparison_->Rows()[index];
+    const auto there = std::find_if(difference.Cells.begin(), difference.Cells.end(),
+        [](const TConfigCell& cell) { return cell.Present(); });
+    const auto file = static_cast<std::size_t>(there - difference.Cells.begin());
+    const QString said = references_.size() > 1 ? QStringLiteral("ligne %1 de « %2 »")
+                                                      .arg(there->Line)
+                                                      .arg(QFileInfo(references_.at(file).Name).fileName())
+                                                : QStringLiteral("ligne %1 de la référence").arg(there->Line);
+    return QStringLiteral("%1 ; elle n'est pas dans ce fichier (%2).")
+        .arg(window_->Model().Describe(static_cast<int>(index)), said);
+}
+
+void TComparisonSession::GoToAbsent(TMemo* box, std::size_t index)
+{
+    // Past the last line, where the table lists it: no entry of the file is
+    // marked as if it were this one.
+    const std::size_t end = box->RowCount() - 1;
+    box->PutCaret(end, 1, 0);
+    box->ShowRows(end, 1);
+    for (TMemo* memo : host_.Boxes())
+        memo->ClearMark();
+    atDifference_ = true;
+    absentRow_ = index;
+    window_->SelectRow(index);
+    window_->Say(QStringLiteral("Après la dernière ligne. %1").arg(SayAbsent(index)));
 }
 
 void TComparisonSession::GoTo(TMemo* box, std::size_t index)
@@ -256,6 +313,7 @@ void TComparisonSession::GoTo(TMemo* box, std::size_t index)
     if (const auto entry = linked.Links().RawEntryOf(line))
         linked.GoTo(box, *entry);
     atDifference_ = true;
+    absentRow_.reset();
     window_->SelectRow(index);
     // The line first: a screen reader, which says nothing of a caret that a
     // command moved, hears where the box now is.

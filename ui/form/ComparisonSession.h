@@ -67,6 +67,12 @@ private:
     // Puts the caret of a box (Memo1's when it is out of the link) on a
     // difference's entry, and says what differs.
     void GoTo(TMemo* box, std::size_t index);
+    // The same for a row whose entry the shown file lacks: the caret goes
+    // where the table has it, after the file's last line, and the row is
+    // said absent here.
+    void GoToAbsent(TMemo* box, std::size_t index);
+    // What is said of a row whose entry the shown file lacks.
+    QString SayAbsent(std::size_t index) const;
     void Mark(bool marked);
     // Follows each reference, and no other file.
     void Follow(const std::vector<TNamedFile>& references);
@@ -86,6 +92,9 @@ private:
     // The caret is still where a difference's line put it, at its start:
     // from there the next difference is after it, not that one again.
     bool atDifference_ = false;
+    // While it is: the row without a line here that F8 went to last, which
+    // the next F8 goes on from.
+    std::optional<std::size_t> absentRow_;
     // The comparison under way, whose end shows; none once the window that
     // would show it has closed.
     QPointer<TCompareTask> comparing_;
