@@ -4,6 +4,7 @@
 #include "ReadProgress.h"
 #include "boxes/Memo.h"
 #include "dialogs/FindDialog.h"
+#include "dialogs/GoToDialog.h"
 #include "form/Unit1.h"
 #include "platform/FileFollower.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <atomic>
@@ -578,6 +580,48 @@ private slots:
         QCOMPARE(kit_.Form->FindDialog()->TextEdit->text(), QStringLiteral(" 50"));
         QVERIFY(kit_.Form->FindDialog()->DownButton->isChecked());
         QCOMPARE(kit_.Form->FindDialog()->TextEdit->selectedText(), QStringLiteral(" 50"));
+    }
+
+    // The find dialog, which stays up, never covers the line a match is
+    // on, wherever the match shows; the go-to dialog opens off the line.
+    void DialogsLeaveTheirLineInView()
+    {
+        QVERIFY(Load(*kit_.Form, kit_.Write("long.cfg", Numbered(400))));
+        // The box under the window's middle, where Qt puts a dialog.
+        TMemo* memo = kit_.Form->Memo1;
+        for (TMemo* box : {kit_.Form->Memo1, kit_.Form->Memo2, kit_.Form->Memo3}) {
+            const QRect shown(box->viewport()->mapToGlobal(QPoint(0, 0)), box->viewport()->size());
+            if (shown.left() <= kit_.Form->geometry().center().x() &&
+                kit_.Form->geometry().center().x() <= shown.right())
+                memo = box;
+        }
+        CaretToRow(memo, 0);
+        FindWithDialog(QStringLiteral(" "), false, true);
+        TFindDialog* find = kit_.Form->FindDialog();
+        for (int match = 0; match < 120; ++match) {
+            const QRect line = memo->CaretRowOnScreen();
+            QVERIFY2(!find->frameGeometry().intersects(line),
+                qPrintable(QStringLiteral("match %1, row %2").arg(match).arg(memo->CaretRow())));
+            QTest::mouseClick(find->NextButton, Qt::LeftButton);
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+        }
+        find->close();
+
+        for (const int row : {0, 30, 60}) {
+            CaretToRow(memo, row);
+            memo->setFocus();
+            QRect covered;
+            const TWhenShown<TGoToDialog> look(
+                [&](TGoToDialog* dialog) {
+                    covered = dialog->frameGeometry().intersected(memo->CaretRowOnScreen());
+                    dialog->reject();
+                },
+                TWhenShown<TGoToDialog>::Once);
+            QTest::keyClick(memo, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(WaitUntilIdle(*kit_.Form));
+            QTRY_COMPARE(look.Shown(), 1);
+            QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("row %1").arg(row)));
+        }
     }
 
     void ReloadKeepsEachBoxsCaretAndFirstEntry_data()

@@ -545,6 +545,17 @@ std::size_t TMemo::FirstShownRow() const
         Call(SCI_DOCLINEFROMVISIBLE, static_cast<std::uintptr_t>(Call(SCI_GETFIRSTVISIBLELINE))));
 }
 
+QRect TMemo::CaretRowOnScreen() const
+{
+    const QRect box(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    const std::intptr_t caret = Call(SCI_GETCURRENTPOS);
+    const auto y = static_cast<int>(Call(SCI_POINTYFROMPOSITION, 0, caret));
+    const auto height = static_cast<int>(Call(SCI_TEXTHEIGHT, CaretRow()));
+    if (y < 0 || y >= viewport()->height())
+        return box;
+    return {QPoint(box.left(), box.top() + y), QSize(box.width(), height)};
+}
+
 std::size_t TMemo::RowStart(std::size_t row) const
 {
     return static_cast<std::size_t>(Call(SCI_POSITIONFROMLINE, row));

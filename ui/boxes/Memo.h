@@ -73,6 +73,9 @@ public:
     std::size_t CaretRow() const;
     std::size_t CaretPosition() const;
     std::size_t FirstShownRow() const;
+    // Where the caret's row shows on the screen, the box's width across; a
+    // row out of view gives where the box is.
+    QRect CaretRowOnScreen() const;
     std::size_t RowStart(std::size_t row) const;
     // The row that holds a position.
     std::size_t RowOf(std::size_t position) const;

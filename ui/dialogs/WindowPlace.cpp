@@ -32,6 +32,22 @@ QRect FitInto(const TSide& side, const QRect& first, const QSize& wanted, bool b
 }
 } // namespace
 
+QRect PlaceClearOf(const QRect& line, const QRect& frame, const QRect& room)
+{
+    if (!frame.intersects(line))
+        return frame;
+    QRect placed = frame;
+    if (line.bottom() + 1 + Gap + frame.height() <= room.bottom() + 1)
+        placed.moveTop(line.bottom() + 1 + Gap);
+    else if (line.top() - Gap - frame.height() >= room.top())
+        placed.moveBottom(line.top() - 1 - Gap);
+    else
+        // No room above nor below: beside the line's start, as far right as
+        // the screen lets it.
+        placed.moveRight(room.right());
+    return placed;
+}
+
 QRect PlaceBeside(const QRect& first, const QSize& wanted, const QMargins& frame, const QRect& room)
 {
     const QSize framed = wanted.grownBy(frame);

@@ -16,3 +16,9 @@
 // `room` the part of the screen windows may take. Returns the second's
 // geometry inside its frame.
 QRect PlaceBeside(const QRect& first, const QSize& wanted, const QMargins& frame, const QRect& room);
+
+// Where a small window that stays up over the first one while the user
+// reads there (find, go to) goes so that it does not cover `line`: where it
+// is, when it does not; else just below the line, or else just above it,
+// within `room`. `frame` and the result are the small window's frames.
+QRect PlaceClearOf(const QRect& line, const QRect& frame, const QRect& room);

@@ -4,11 +4,13 @@
 #include "boxes/Memo.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/GoToDialog.h"
+#include "dialogs/WindowPlace.h"
 #include "form/FeatureHost.h"
 #include "tasks/SearchTask.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 TFinder::TFinder(TFeatureHost& host) : QObject(&host.Window()), host_(host)
 {
@@ -23,6 +25,30 @@ void TFinder::ShowFind()
         });
     }
     find_->Open();
+    ClearOfCaret(*find_);
+}
+
+void TFinder::ClearOfCaret(QWidget& dialog) const
+{
+    const QScreen* screen = host_.Window().screen();
+    if (screen == nullptr)
+        return;
+    // A window not yet shown has no frame: the main window's stands for it.
+    QRect frame = dialog.frameGeometry();
+    if (!dialog.isVisible()) {
+        const QWidget& owner = host_.Window();
+        const QMargins borders(owner.geometry().left() - owner.frameGeometry().left(),
+            owner.geometry().top() - owner.frameGeometry().top(),
+            owner.frameGeometry().right() - owner.geometry().right(),
+            owner.frameGeometry().bottom() - owner.geometry().bottom());
+        frame =
+            QRect(owner.geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2), dialog.size())
+                .marginsAdded(borders);
+    }
+    const QRect placed =
+        PlaceClearOf(host_.Searched()->CaretRowOnScreen(), frame, screen->availableGeometry());
+    if (placed != frame || !dialog.isVisible())
+        dialog.move(placed.topLeft());
 }
 
 void TFinder::FindAgain(bool down)
@@ -49,6 +75,8 @@ void TFinder::Find(const TSearch& search)
         if (const auto found = searching->Found()) {
             box->Select(*found);
             linked.Follow(box);
+            if (find_ != nullptr && find_->isVisible())
+                ClearOfCaret(*find_);
             if (find_ != nullptr) {
                 // The line of the file; in a box typed into, the box's own.
                 const std::size_t row = box->CaretRow();
@@ -75,6 +103,8 @@ void TFinder::ShowGoTo()
         return;
     TGoToDialog dialog(&host_.Window());
     dialog.Offer(lastGoTo_);
+    dialog.adjustSize();
+    ClearOfCaret(dialog);
     if (dialog.exec() == QDialog::Accepted)
         GoTo(dialog.Place());
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QWidget;
 class TFeatureHost;
 class TFindDialog;
 
@@ -34,6 +35,10 @@ public:
     TFindDialog* FindDialog() const { return find_; }
 
 private:
+    // Moves a dialog that would cover the line of the caret, where a match
+    // or a line gone to shows, out of its way.
+    void ClearOfCaret(QWidget& dialog) const;
+
     TFeatureHost& host_;
     TFindDialog* find_ = nullptr;
     std::optional<TSearch> lastSearch_; // none until the first search
