@@ -32,7 +32,8 @@ expect() {
   local actual=0
   "${program[@]}" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null || actual=$?
   if [ "$actual" -ne "$status" ]; then
-    fail "cfgview $*: exit status $actual, expected $status"
+    fail "cfgview $*: exit status $actual, expected $status; it said:"
+    cat "$scratch/out" "$scratch/err"
   elif ! grep -qF -- "$text" "$scratch/$stream"; then
     fail "cfgview $*: standard $stream lacks '$text':"
     cat "$scratch/$stream"
@@ -232,7 +233,7 @@ expect 2 err "Only one file can be given" one.cfg two.cfg
 
 # The window's icon is the program's own 32 x 32 picture, not the window
 # manager's default: the resource that holds it must be in the program.
-"${program[@]}" >/dev/null 2>&1 &
+"${program[@]}" >/dev/null 2>"$scratch/window-err" &
 running=$!
 # A search that meets a window going away fails with an X error; the next
 # one does not.
@@ -243,7 +244,8 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 if [ -z "$window" ]; then
-  fail "the window did not come up"
+  fail "the window did not come up on $DISPLAY; the program said:"
+  cat "$scratch/window-err"
 else
   icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -n 2)
   if echo "$icon" | grep -q "Icon (32 x 32)"; then
