@@ -564,6 +564,10 @@ private slots:
         QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
         QVERIFY2(fileButtons.contains(QStringLiteral("Annuler")), qPrintable(fileButtons.join(u'|')));
 
+#ifdef _WIN32
+        // Windows's print dialog is always the system's own, in its language.
+        return;
+#endif
         // The print dialog is the form's own, not the tests' PDF.
         const QString shown = Write("a.cfg", "12 3F\r\n");
         kit_.Form->LoadFile(ToPath(shown), shown);
