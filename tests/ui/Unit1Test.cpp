@@ -90,6 +90,23 @@ std::size_t LiveHeapBytes()
 #endif
 }
 
+// The buttons' texts of the next dialog of type T that `open` shows, which
+// is then cancelled; none when none comes.
+template<typename T> std::optional<QStringList> ButtonsOfTheDialog(const std::function<void()>& open)
+{
+    QStringList texts;
+    const TWhenShown<T> answer(
+        [&texts](T* dialog) {
+            for (const QPushButton* button : dialog->template findChildren<QPushButton*>())
+                texts << button->text();
+            dialog->reject();
+        },
+        TWhenShown<T>::Once);
+    open();
+    if (!QTest::qWaitFor([&answer] { return answer.Shown() == 1; }, 10000))
+        return std::nullopt;
+    return texts;
+}
 } // namespace
 
 class TForm1Test : public QObject {
@@ -548,42 +565,22 @@ private slots:
     // system's language: the tests run under the C locale.
     void QtsDialogsSpeakFrench()
     {
-        const auto buttonsOf = [](QWidget* dialog) {
-            QStringList texts;
-            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
-                texts << button->text();
-            return texts;
-        };
-        QStringList fileButtons;
-        const TWhenShown<QFileDialog> file(
-            [&](QFileDialog* dialog) {
-                fileButtons = buttonsOf(dialog);
-                dialog->reject();
-            },
-            TWhenShown<QFileDialog>::Once);
-        QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton);
-        QVERIFY2(fileButtons.contains(QStringLiteral("Annuler")), qPrintable(fileButtons.join(u'|')));
-
-#ifdef _WIN32
-        // Windows's print dialog is always the system's own, in its language.
-        return;
-#endif
-        // The print dialog is the form's own, not the tests' PDF.
+        const auto file = ButtonsOfTheDialog<QFileDialog>(
+            [this] { QTest::mouseClick(kit_.Form->Button1, Qt::LeftButton); });
+        QVERIFY(file.has_value());
+        QVERIFY2(file->contains(QStringLiteral("Annuler")), qPrintable(file->join(u'|')));
+#ifndef _WIN32
+        // The print dialog is the form's own, not the tests' PDF; Windows's
+        // is always the system's, in its language.
         const QString shown = Write("a.cfg", "12 3F\r\n");
         kit_.Form->LoadFile(ToPath(shown), shown);
         QVERIFY(WaitUntilIdle(*kit_.Form));
-        QStringList printButtons;
-        const TWhenShown<QPrintDialog> print(
-            [&](QPrintDialog* dialog) {
-                printButtons = buttonsOf(dialog);
-                dialog->reject();
-            },
-            TWhenShown<QPrintDialog>::Once);
-        QTest::keySequence(kit_.Form->Memo1, QKeySequence::Print);
-        QTRY_VERIFY(print.Shown() == 1);
-        QVERIFY2(printButtons.contains(QStringLiteral("Annuler")) &&
-                printButtons.contains(QStringLiteral("Im&primer")),
-            qPrintable(printButtons.join(u'|')));
+        const auto print = ButtonsOfTheDialog<QPrintDialog>(
+            [this] { QTest::keySequence(kit_.Form->Memo1, QKeySequence::Print); });
+        QVERIFY(print.has_value());
+        QVERIFY2(print->contains(QStringLiteral("Annuler")) && print->contains(QStringLiteral("Im&primer")),
+            qPrintable(print->join(u'|')));
+#endif
     }
 
     void BoxesAndButtonHaveAccessibleNames()
