@@ -198,13 +198,17 @@ if [ $# -eq 1 ]; then
   else
     echo "ok: --table of 80 files under a first limit of 32 open files"
   fi
-  status=0
-  (cd "$scratch/many" && ulimit -n 32 && "${program[@]}" --table v*.cfg >"$scratch/out" 2>"$scratch/err") ||
-    status=$?
-  if [ "$status" -ne 2 ] || ! grep -qE '^cfgview: v[0-9]+\.cfg: too many open files$' "$scratch/err"; then
-    fail "--table of 80 files under a hard limit of 32 open files: status $status, said: $(cat "$scratch/err")"
-  else
-    echo "ok: --table of 80 files under a hard limit of 32 open files says there are too many"
+  # Not under the sanitizers, whose own checks need files to open (their
+  # type check reads the process's maps) once the program has none left.
+  if [ -z "${CFGVIEW_SANITIZED:-}" ]; then
+    status=0
+    (cd "$scratch/many" && ulimit -n 32 && "${program[@]}" --table v*.cfg >"$scratch/out" 2>"$scratch/err") ||
+      status=$?
+    if [ "$status" -ne 2 ] || ! grep -qE '^cfgview: v[0-9]+\.cfg: too many open files$' "$scratch/err"; then
+      fail "--table of 80 files under a hard limit of 32 open files: status $status, said: $(cat "$scratch/err")"
+    else
+      echo "ok: --table of 80 files under a hard limit of 32 open files says there are too many"
+    fi
   fi
 fi
 # An answer that cannot be written, to a full disk or a closed output, is
