@@ -831,6 +831,14 @@ private slots:
                            "\t0003\tabsente\t\n"
                            "\t0004\tabsente\t\"absente\"\n"));
 
+        // Said so as well: empty data is "vide".
+        Window()->SelectRow(2);
+        form->Ask({TRequest::ChooseDifference, std::size_t {2}});
+        QVERIFY(WaitUntilIdle(*form));
+        QVERIFY2(Window()->Foot->text().startsWith(
+                     QStringLiteral("Différence : adresse 0003, retirée, dans la référence vide ;")),
+            qPrintable(Window()->Foot->text()));
+
         QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
         if (text.isNull())

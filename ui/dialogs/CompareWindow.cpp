@@ -58,8 +58,9 @@ QString ShownBytes(std::string_view bytes)
 QString TDifferenceModel::Describe(int index) const
 {
     const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
+    // Said as a cell is spoken: empty data is said, not left out.
     const auto shown = [](const TConfigCell& cell) {
-        return cell.Present() ? ShownCut(cell.Data) : Absent();
+        return !cell.Present() ? Absent() : cell.Data.empty() ? QStringLiteral("vide") : ShownCut(cell.Data);
     };
     const QString address = ShownCut(row.Address);
     if (Several()) {
