@@ -60,7 +60,7 @@ struct TAddressHash {
     std::size_t operator()(std::string_view address) const
     {
         const std::uint64_t key = AddressKey(address);
-        const std::uint64_t mixed = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
+        const std::uint64_t mixed = (key ^ (key >> 29)) * KeyMultiplier;
         return address.size() < 7 ? static_cast<std::size_t>(mixed >> 17)
                                   : static_cast<std::size_t>(mixed) ^ std::hash<std::string_view> {}(address);
     }
@@ -534,7 +534,7 @@ private:
 
     static std::size_t Share(std::uint64_t key)
     {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - SeenBits));
+        return static_cast<std::size_t>((key * KeyMultiplier) >> (64 - SeenBits));
     }
 
     // The address's lists, null when none of its entries waits: most
@@ -580,7 +580,7 @@ private:
     // From the product's high bits, which all of the key's bits reach.
     std::size_t Home(std::uint64_t key) const
     {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shortShift_);
+        return static_cast<std::size_t>((key * KeyMultiplier) >> shortShift_);
     }
 
     TShort* FindShort(std::uint64_t key)
@@ -683,11 +683,13 @@ namespace {
 // The most bytes that a byte takes escaped: \xHH.
 constexpr std::size_t MostEscaped = 4;
 
+// The digits of \xHH.
+constexpr char Hex[] = "0123456789ABCDEF";
+
 // Writes bytes as AppendEscaped says, at `at`, which has room for the most
 // they can take; returns where they end.
 char* PutEscaped(char* at, std::string_view bytes)
 {
-    constexpr char Hex[] = "0123456789ABCDEF";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         // Printable ASCII, most of an entry, goes as it is.
@@ -763,7 +765,6 @@ void AppendEscapedName(std::string& out, std::string_view utf8)
             // an ASCII character, or its escape.
             const auto byte = static_cast<unsigned char>(utf8[i]);
             if (byte >= 0x80) {
-                constexpr char Hex[] = "0123456789ABCDEF";
                 out += "\\x";
                 out += Hex[byte >> 4];
                 out += Hex[byte & 0xF];

@@ -105,6 +105,11 @@ template<typename TWord> std::uint64_t BigEnd(const char* at)
 // unless both are at least seven bytes long. Made for every entry read:
 // from two loads of the address, the second ending at its end (and
 // overlapping the first), not a byte at a time.
+// The multiplier of the comparison's hashes of address keys (2^64 over the
+// golden ratio): it spreads keys that differ in a few bits over the high
+// bits a table or a part takes.
+constexpr std::uint64_t KeyMultiplier = 0x9E3779B97F4A7C15ULL;
+
 [[gnu::always_inline]] inline std::uint64_t AddressKey(std::string_view address)
 {
     const std::size_t size = std::min<std::size_t>(address.size(), 7);

@@ -49,7 +49,7 @@ public:
     // The part of an entry of this address key, of `parts`.
     static std::size_t PartOf(std::uint64_t key, std::size_t parts)
     {
-        return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ULL) >> 32) % parts);
+        return static_cast<std::size_t>(((key * KeyMultiplier) >> 32) % parts);
     }
 
 private:

@@ -34,7 +34,6 @@ public:
     void SetComparison(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references);
     const TConfigComparison* Comparison() const { return comparison_.get(); }
     int Columns() const { return Reference + static_cast<int>(std::max<qsizetype>(references_.size(), 1)); }
-    const QStringList& References() const { return references_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
