@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& text : texts)
             files.push_back(&sources.emplace_back(text, chunk));
         // Up to sixteen files are read on threads, and walked in parts when asked.
-        const TConfigComparison comparison(files, {}, block, order, TConfigComparison::TRows::Differing, true,
-            count > 2 && count <= 16 ? parts : 0);
+        const TConfigComparison comparison(
+            files, {.Order = order, .Parts = count > 2 && count <= 16 ? parts : 0, .Block = block});
         // The window's order holds the same rows: placed by --diff's.
         TConfigRows rows = comparison.Rows();
         if (order == TConfigComparison::TOrder::ByLastFile)

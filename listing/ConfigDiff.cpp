@@ -1448,9 +1448,14 @@ TConfigRows FindInParts(std::size_t parts, const std::function<bool()>& more,
 }
 } // namespace
 
-TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more,
-    std::size_t block, TOrder order, TRows rows, bool lines, std::size_t parts)
+TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, const TComparisonOptions& options,
+    const std::function<bool()>& more)
 {
+    const TOrder order = options.Order;
+    const TRows rows = options.Rows;
+    bool lines = options.Lines;
+    std::size_t parts = options.Parts;
+    std::size_t block = options.Block;
     if ((lines || order == TOrder::ByLastFile) && sources.size() > MostWithLines)
         throw std::length_error(
             "too many files to compare with their lines: at most " + std::to_string(MostWithLines));
@@ -1511,8 +1516,8 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
 }
 
 TConfigComparison::TConfigComparison(TByteSource& oldSource, TByteSource& newSource,
-    const std::function<bool()>& more, std::size_t block, TOrder order)
-    : TConfigComparison(std::array<TByteSource*, 2> {&oldSource, &newSource}, more, block, order)
+    const TComparisonOptions& options, const std::function<bool()>& more)
+    : TConfigComparison(std::array<TByteSource*, 2> {&oldSource, &newSource}, options, more)
 {
 }
 

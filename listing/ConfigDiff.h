@@ -192,16 +192,8 @@ void AppendDifferenceLine(std::string& out, const TConfigRow& row);
 // no escaped bytes can be.
 void AppendTableLine(std::string& out, const TConfigRow& row);
 
-// The rows on which several files' entries differ, or all their rows. The
-// files are walked side by side: entries that line up as they come (the
-// usual case of versions of one configuration) are compared at once, and
-// only those still waiting for the others' are kept aside. The files are
-// read as they are compared, a block at a time, and only the rows' bytes
-// are kept: a comparison never holds a whole file. A read that fails throws
-// TConfigReadError. `more`, when given, is asked now and then and may stop
-// the work: what is found is then a part only.
-class TConfigComparison {
-public:
+// How a comparison is made; each field's default is the window's.
+struct TComparisonOptions {
     enum class TOrder {
         // As a window shows them: those with a place in the last (shown)
         // file first, by line, then the others (OrderByLastFile).
@@ -214,22 +206,44 @@ public:
     };
     // Sized to stay in a core's cache between its reading and its parsing.
     static constexpr std::size_t DefaultBlock = std::size_t {1} << 20;
+
+    TOrder Order = TOrder::ByLastFile;
+    TRows Rows = TRows::Differing;
+    // Whether every cell's line is kept (see TConfigRows), which the
+    // window's order needs and has whatever is asked.
+    bool Lines = true;
+    // More than two files are read each on a thread of its own and walked
+    // in this many parts of their addresses, each on a thread of its own: 0
+    // for as many as the machine's cores make worth it (TEntryBatches::Apart
+    // and Parts); tests ask for some.
+    std::size_t Parts = 0;
+    // The bytes a file is read by at a time.
+    std::size_t Block = DefaultBlock;
+};
+
+// The rows on which several files' entries differ, or all their rows. The
+// files are walked side by side: entries that line up as they come (the
+// usual case of versions of one configuration) are compared at once, and
+// only those still waiting for the others' are kept aside. The files are
+// read as they are compared, a block at a time, and only the rows' bytes
+// are kept: a comparison never holds a whole file. A read that fails throws
+// TConfigReadError. `more`, when given, is asked now and then and may stop
+// the work: what is found is then a part only.
+class TConfigComparison {
+public:
+    using TOrder = TComparisonOptions::TOrder;
+    using TRows = TComparisonOptions::TRows;
+    static constexpr std::size_t DefaultBlock = TComparisonOptions::DefaultBlock;
     // The most files whose rows keep their lines: a row's key holds the
     // first file that has its entry in 15 bits. More throw std::length_error.
     static constexpr std::size_t MostWithLines = std::size_t {1} << 15;
 
-    // One file or more, read as they are compared. `lines`: whether every
-    // cell's line is kept (see TConfigRows), which the window's order needs
-    // and has whatever is asked. More than two files are read each on a
-    // thread of its own and walked in `parts` parts of their addresses, each
-    // on a thread of its own: 0 for as many as the machine's cores make
-    // worth it (TEntryBatches::Apart and Parts); tests ask for some.
-    explicit TConfigComparison(std::span<TByteSource* const> sources, const std::function<bool()>& more = {},
-        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile, TRows rows = TRows::Differing,
-        bool lines = true, std::size_t parts = 0);
+    // One file or more, read as they are compared.
+    explicit TConfigComparison(std::span<TByteSource* const> sources, const TComparisonOptions& options = {},
+        const std::function<bool()>& more = {});
     // An old file and a new one: a reference and the shown file.
-    TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const std::function<bool()>& more = {},
-        std::size_t block = DefaultBlock, TOrder order = TOrder::ByLastFile);
+    TConfigComparison(TByteSource& oldSource, TByteSource& newSource, const TComparisonOptions& options = {},
+        const std::function<bool()>& more = {});
 
     const TConfigRows& Rows() const { return rows_; }
     std::size_t Files() const { return rows_.Files(); }

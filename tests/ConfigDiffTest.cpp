@@ -32,8 +32,7 @@ TConfigComparison ComparedByAddress(const std::string& oldText, const std::strin
 {
     TMemorySource oldSource(oldText);
     TMemorySource newSource(newText);
-    return TConfigComparison(
-        oldSource, newSource, {}, TConfigComparison::DefaultBlock, TConfigComparison::TOrder::ByAddress);
+    return TConfigComparison(oldSource, newSource, {.Order = TConfigComparison::TOrder::ByAddress});
 }
 
 std::string Compared(const std::string& oldText, const std::string& newText)
@@ -253,8 +252,7 @@ std::string Tabled(const std::vector<std::string>& texts, TConfigComparison::TRo
     std::vector<TByteSource*> files;
     for (const std::string& text : texts)
         files.push_back(&sources.emplace_back(text));
-    const TConfigComparison comparison(
-        files, {}, TConfigComparison::DefaultBlock, TConfigComparison::TOrder::ByAddress, which);
+    const TConfigComparison comparison(files, {.Order = TConfigComparison::TOrder::ByAddress, .Rows = which});
     std::string out;
     for (const TConfigRow& row : comparison.Rows())
         AppendTableLine(out, row);
@@ -333,8 +331,9 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
                     files.push_back(&sources.emplace_back(text, 1 + random() % 7));
                 // Walked in as many parts as the machine makes worth it, or
                 // in one to three whatever it has.
+                const std::size_t block = 2 + random() % 11;
                 const TConfigComparison comparison(
-                    files, {}, 2 + random() % 11, order, which, true, random() % 4);
+                    files, {.Order = order, .Rows = which, .Parts = random() % 4, .Block = block});
                 TConfigRows rows = comparison.Rows();
                 if (order == TConfigComparison::TOrder::ByLastFile) {
                     // The last file's rows first, by their line there.
@@ -365,8 +364,13 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
             std::vector<TByteSource*> files;
             for (const std::string& text : texts)
                 files.push_back(&sources.emplace_back(text, 1 + random() % 7));
-            const TConfigComparison bare(files, {}, 2 + random() % 11, TConfigComparison::TOrder::ByAddress,
-                which, false, random() % 4);
+            const std::size_t block = 2 + random() % 11;
+            const TConfigComparison bare(files,
+                {.Order = TConfigComparison::TOrder::ByAddress,
+                    .Rows = which,
+                    .Lines = false,
+                    .Parts = random() % 4,
+                    .Block = block});
             std::string written;
             for (const TConfigRow& row : bare.Rows()) {
                 AppendTableLine(written, row);
@@ -603,7 +607,7 @@ TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
             TMemorySource oldSource(oldText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
             TMemorySource newSource(newText, std::uniform_int_distribution<std::size_t>(1, 9)(random));
             const TConfigComparison read(
-                oldSource, newSource, {}, std::uniform_int_distribution<std::size_t>(2, 12)(random));
+                oldSource, newSource, {.Block = std::uniform_int_distribution<std::size_t>(2, 12)(random)});
             EXPECT_EQ(ReferenceModel::Described(read.Rows()), ReferenceModel::Described(whole.Rows()));
             EXPECT_EQ(read.Placed(), whole.Placed());
         });
@@ -618,7 +622,7 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
         TMemorySource whole(text);
         try {
             const TConfigComparison comparison(
-                oldFails ? failing : whole, oldFails ? whole : failing, {}, 64);
+                oldFails ? failing : whole, oldFails ? whole : failing, {.Block = 64});
             ADD_FAILURE() << "no failure";
         } catch (const TConfigReadError& error) {
             EXPECT_EQ(&error.Source(), &failing);
@@ -638,8 +642,7 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
                     all.push_back(sources.back().get());
                 }
                 try {
-                    const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByLastFile,
-                        TConfigComparison::TRows::Differing, true, 1 + fails % 2);
+                    const TConfigComparison comparison(all, {.Parts = 1 + fails % 2, .Block = 4096});
                     ADD_FAILURE() << "no failure of file " << fails << " of " << files << " at read " << read;
                 } catch (const TConfigReadError& error) {
                     EXPECT_EQ(&error.Source(), all[fails]) << fails << " of " << files << " at read " << read;
@@ -670,8 +673,11 @@ TEST(ConfigDiff, AFileThatShrinksFailsTheComparison)
                     std::filesystem::resize_file(name, 1000);
             }
             try {
-                const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByAddress,
-                    TConfigComparison::TRows::Differing, false, 1 + shrinks % 2);
+                const TConfigComparison comparison(all,
+                    {.Order = TConfigComparison::TOrder::ByAddress,
+                        .Lines = false,
+                        .Parts = 1 + shrinks % 2,
+                        .Block = 4096});
                 ADD_FAILURE() << "no failure of file " << shrinks << " of " << files;
             } catch (const TConfigReadError& error) {
                 EXPECT_EQ(&error.Source(), all[shrinks]) << shrinks << " of " << files;
@@ -687,9 +693,8 @@ TEST(ConfigDiff, MoreFilesThanTheKeyHoldsAreRefusedWithLines)
 {
     TMemorySource source("1 a\r\n");
     const std::vector<TByteSource*> files(TConfigComparison::MostWithLines + 1, &source);
-    EXPECT_THROW(TConfigComparison(files, {}, 64, TConfigComparison::TOrder::ByLastFile), std::length_error);
-    EXPECT_THROW(TConfigComparison(files, {}, 64, TConfigComparison::TOrder::ByAddress,
-                     TConfigComparison::TRows::Differing, true),
+    EXPECT_THROW(TConfigComparison(files, {.Block = 64}), std::length_error);
+    EXPECT_THROW(TConfigComparison(files, {.Order = TConfigComparison::TOrder::ByAddress, .Block = 64}),
         std::length_error);
 }
 
@@ -700,12 +705,12 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
     int asked = 0;
     TMemorySource oldStopped(oldText);
     TMemorySource newStopped(newText);
-    const TConfigComparison stopped(oldStopped, newStopped, [&asked] { return ++asked < 2; });
+    const TConfigComparison stopped(oldStopped, newStopped, {}, [&asked] { return ++asked < 2; });
     EXPECT_EQ(asked, 2);
     EXPECT_LT(stopped.Rows().size(), 300000U);
     TMemorySource oldSource(oldText);
     TMemorySource newSource(newText);
-    const TConfigComparison whole(oldSource, newSource, [] { return true; });
+    const TConfigComparison whole(oldSource, newSource, {}, [] { return true; });
     EXPECT_EQ(whole.Rows().size(), 300000U);
     // Several files, read ahead of the walk and walked in one part or two,
     // stop as soon.
@@ -716,9 +721,7 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
         std::vector<TByteSource*> all;
         for (TMemorySource& source : sources)
             all.push_back(&source);
-        const TConfigComparison stoppedMany(
-            all, [&asked] { return ++asked < 2; }, TConfigComparison::DefaultBlock,
-            TConfigComparison::TOrder::ByLastFile, TConfigComparison::TRows::Differing, true, parts);
+        const TConfigComparison stoppedMany(all, {.Parts = parts}, [&asked] { return ++asked < 2; });
         EXPECT_EQ(asked, 2) << parts;
         EXPECT_LT(stoppedMany.Rows().size(), 300000U) << parts;
     }
@@ -744,8 +747,8 @@ TEST(ConfigDiff, FilesWhosePartsComeInOppositeOrdersAreWalkedToTheEnd)
         std::vector<TByteSource*> all;
         for (TMemorySource& source : sources)
             all.push_back(&source);
-        const TConfigComparison comparison(all, {}, 4096, TConfigComparison::TOrder::ByAddress,
-            TConfigComparison::TRows::Differing, false, parts);
+        const TConfigComparison comparison(all,
+            {.Order = TConfigComparison::TOrder::ByAddress, .Lines = false, .Parts = parts, .Block = 4096});
         ASSERT_EQ(comparison.Rows().size(), 1U) << parts;
         EXPECT_EQ(comparison.Rows()[0].Address, "X") << parts;
     }

@@ -290,12 +290,12 @@ int TCommandLine::CompareBatch() const
     // rows kept are held, never a whole file.
     std::optional<TConfigComparison> comparison;
     try {
-        comparison.emplace(files, std::function<bool()> {}, TConfigComparison::DefaultBlock,
-            TConfigComparison::TOrder::ByAddress,
-            Batch->Kind == TBatch::TableAll ? TConfigComparison::TRows::All
-                                            : TConfigComparison::TRows::Differing,
-            // Written without their lines: only the rows' order needs them.
-            false);
+        comparison.emplace(files,
+            TComparisonOptions {.Order = TComparisonOptions::TOrder::ByAddress,
+                .Rows = Batch->Kind == TBatch::TableAll ? TComparisonOptions::TRows::All
+                                                        : TComparisonOptions::TRows::Differing,
+                // Written without their lines: only the rows' order needs them.
+                .Lines = false});
     } catch (const TConfigReadError& error) {
         reason = error.what();
         const auto failed = std::find(files.begin(), files.end(), &error.Source());

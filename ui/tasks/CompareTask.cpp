@@ -88,7 +88,8 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
         return;
     }
     try {
-        auto comparison = std::make_unique<TConfigComparison>(files, [this] { return !Stopped(); });
+        auto comparison =
+            std::make_unique<TConfigComparison>(files, TComparisonOptions {}, [this] { return !Stopped(); });
         if (!Stopped())
             comparison_ = std::move(comparison);
     } catch (const TConfigReadError& error) {
