@@ -78,7 +78,7 @@ private:
     std::size_t Room() const { return std::max<std::size_t>(Ring / parts_.size(), 2); }
 
     void Read();
-    // Hands a part's batch over (or, with `last`, the end); false once stopped.
+    // Hands a part's batch over; false once stopped.
     bool HandOver(std::size_t part, std::unique_ptr<TBatch>& batch);
     std::unique_ptr<TBatch> FreeBatch();
     bool AnyWaits() const;

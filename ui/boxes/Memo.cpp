@@ -54,9 +54,6 @@ constexpr int MarkIndicator = QsciScintillaBase::INDIC_CONTAINER;
 constexpr long MarkColour = 0x40B0FF; // Scintilla's 0xBBGGRR: amber
 constexpr long MarkAlpha = 120;
 
-// A comparison's marks: a changed row underlined thickly, an added row in
-// a box, both in colours apart from the link's amber.
-
 // An event tells assistive tools of at most this many characters of text;
 // they read the rest from the box. A whole large box would make a message
 // larger than D-Bus carries (128 MiB), and the accessibility bus would then
