@@ -430,9 +430,7 @@ void TCompareWindow::Show(
         // Where it and the main window can both be read, on the main one's screen.
         const QWidget* owner = parentWidget();
         QRect frame = owner->frameGeometry();
-        const QRect inside = owner->geometry();
-        QMargins borders(inside.left() - frame.left(), inside.top() - frame.top(),
-            frame.right() - inside.right(), frame.bottom() - inside.bottom());
+        QMargins borders = FrameBorders(*owner);
         // On X11 the window manager tells the frame's size some time after
         // the window shows, and a comparison named on the command line
         // comes sooner: until then, a title bar of a line of text and

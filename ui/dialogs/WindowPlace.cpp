@@ -1,5 +1,7 @@
 #include "dialogs/WindowPlace.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <array>
 
@@ -31,6 +33,14 @@ QRect FitInto(const TSide& side, const QRect& first, const QSize& wanted, bool b
     return placed;
 }
 } // namespace
+
+QMargins FrameBorders(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+        frame.bottom() - inside.bottom()};
+}
 
 QRect PlaceClearOf(const QRect& line, const QRect& frame, const QRect& room)
 {

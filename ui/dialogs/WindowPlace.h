@@ -4,6 +4,12 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
+// The borders and title bar that the window manager draws around a
+// window: none until it has told them.
+QMargins FrameBorders(const QWidget& window);
+
 // Where a second window goes so that it and the first can both be read
 // without moving either: beside the first, right or else left of it, at
 // the size it wants; where neither side has that room, on the side (right,

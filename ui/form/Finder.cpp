@@ -37,13 +37,9 @@ void TFinder::ClearOfCaret(QWidget& dialog) const
     QRect frame = dialog.frameGeometry();
     if (!dialog.isVisible()) {
         const QWidget& owner = host_.Window();
-        const QMargins borders(owner.geometry().left() - owner.frameGeometry().left(),
-            owner.geometry().top() - owner.frameGeometry().top(),
-            owner.frameGeometry().right() - owner.geometry().right(),
-            owner.frameGeometry().bottom() - owner.geometry().bottom());
         frame =
             QRect(owner.geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2), dialog.size())
-                .marginsAdded(borders);
+                .marginsAdded(FrameBorders(owner));
     }
     const QRect placed =
         PlaceClearOf(host_.Searched()->CaretRowOnScreen(), frame, screen->availableGeometry());
