@@ -153,7 +153,11 @@ bool TDifferenceModel::IsAbsent(std::size_t index, int column) const
 
 QString TDifferenceModel::Text(std::size_t index, int column, QString (*shown)(std::string_view bytes)) const
 {
-    const TConfigRow row = RowAt(*comparison_, index);
+    return Text(RowAt(*comparison_, index), column, shown);
+}
+
+QString TDifferenceModel::Text(const TConfigRow& row, int column, QString (*shown)(std::string_view bytes))
+{
     if (column == Line)
         return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
     if (column == Address)
@@ -192,16 +196,18 @@ QString TDifferenceModel::Copied(const std::vector<int>& rows) const
         text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Title(column));
     text += QLatin1Char('\n');
     for (const int index : rows) {
-        const auto row = static_cast<std::size_t>(index);
+        // Read once for all its cells.
+        const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
         for (int column = 0; column < Columns(); ++column) {
             if (column > 0)
                 text += QLatin1Char('\t');
             // The one unquoted "absente" is an absent entry; data that
             // reads so is quoted, as a database told NULL 'absente' needs.
-            const QString value = Cell(row, column);
-            text += IsAbsent(row, column) ? value
-                : value == Absent()       ? QLatin1Char('"') + value + QLatin1Char('"')
-                                          : field(value);
+            const QString value = Text(row, column, ShownBytes);
+            const TConfigCell* cell = FileCell(row, column);
+            text += cell != nullptr && !cell->Present() ? value
+                : value == Absent()                     ? QLatin1Char('"') + value + QLatin1Char('"')
+                                                        : field(value);
         }
         text += QLatin1Char('\n');
     }
