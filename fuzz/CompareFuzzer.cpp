@@ -7,7 +7,10 @@
 // input makes up to thousands of entries, most waiting for their partners
 // in other files, enough for a file's reading to wait for room ahead of the
 // walk; and in how many parts of the addresses they are walked.
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
+#include "Escaping.h"
+#include "RowOrder.h"
+#include "RowWriters.h"
 
 #include "support/MemorySource.h"
 #include "support/ReferenceModel.h"

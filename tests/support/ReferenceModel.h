@@ -1,7 +1,10 @@
 #pragma once
 
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
 #include "ConfigListing.h"
+#include "Escaping.h"
+#include "RowOrder.h"
+#include "RowWriters.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,6 +3,7 @@
 // Shift+F8, a chosen row, both files followed, a typed box, printing the
 // table, a reference that cannot be read or whose reading is stopped, and
 // several references at once: their table, F8, Ctrl+C, printing, following.
+#include "ConfigListing.h"
 #include "boxes/DifferenceMarks.h"
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"

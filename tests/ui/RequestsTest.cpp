@@ -1,6 +1,6 @@
 // What becomes of a request that comes while the window is busy with a load
 // or a search, and of an exception wherever a request runs.
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
 #include "ConfigListing.h"
 #include "ReadProgress.h"
 #include "boxes/Memo.h"

@@ -1,6 +1,9 @@
 #include "platform/CommandLine.h"
 
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
+#include "Escaping.h"
+#include "RowOrder.h"
+#include "RowWriters.h"
 #include "platform/SystemPath.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
 #include "tasks/LongTask.h"
 
 #include <QString>

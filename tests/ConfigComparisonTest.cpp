@@ -1,8 +1,11 @@
 // Comparing two configurations by address: pairs of small files, a random
 // test against the plain model, files read in pieces, and opening a file
 // that may not be there.
-#include "ConfigDiff.h"
+#include "ConfigComparison.h"
 #include "EntryBatches.h"
+#include "Escaping.h"
+#include "RowOrder.h"
+#include "RowWriters.h"
 
 #include "support/MemorySource.h"
 #include "support/ReferenceModel.h"
@@ -111,7 +114,7 @@ TPair LongDataEscaped()
         "~\t1\t" + escaped + "\tx" + escaped + "\n"};
 }
 
-INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
+INSTANTIATE_TEST_SUITE_P(ConfigComparison, TComparePairs,
     testing::Values(TPair {"Same", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", ""},
         TPair {"ItselfWithEveryKindOfLine",
             "0001 AA\r\n\r\n indented\r\n0002 B\nC\r\n" + Marker + "\r\n0003 after\r\nABC\r\n",
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(ConfigDiff, TComparePairs,
         DataOfEveryLength(), LongDataEscaped()),
     [](const testing::TestParamInfo<TPair>& info) { return std::string(info.param.Name); });
 
-TEST(ConfigDiff, LinesOfTheDifferences)
+TEST(ConfigComparison, LinesOfTheDifferences)
 {
     const std::string oldText = "1 a\r\n" + Marker + "\r\n2 b\r\n3 c\r\n";
     const std::string newText = "0 z\r\n1 a\r\n2 x\r\n";
@@ -229,7 +232,7 @@ template<typename TCheck> void ForRandomPairs(unsigned seed, TCheck check)
     }
 }
 
-TEST(ConfigDiff, AgreesWithTheModelOnRandomPairs)
+TEST(ConfigComparison, AgreesWithTheModelOnRandomPairs)
 {
     ForRandomPairs(20261216, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
         const TConfigComparison comparison = ComparedByAddress(oldText, newText);
@@ -277,7 +280,7 @@ TEST_P(TCompareSets, Rows)
 constexpr auto Differing = TConfigComparison::TRows::Differing;
 constexpr auto AllRows = TConfigComparison::TRows::All;
 
-INSTANTIATE_TEST_SUITE_P(ConfigDiff, TCompareSets,
+INSTANTIATE_TEST_SUITE_P(ConfigComparison, TCompareSets,
     testing::Values(
         TSet {"AllAgree", {"12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n", "12 3F\r\n13 40\r\n"}, Differing, ""},
         TSet {"OneDiffers", {"12 3F\r\n", "12 3F\r\n", "12 40\r\n"}, Differing, "12\t3F\t3F\t40\n"},
@@ -310,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(ConfigDiff, TCompareSets,
 
 // Sets of two to five files, most of them edits of one, some unrelated,
 // each compared in both orders and with every row, against the model.
-TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
+TEST(ConfigComparison, AgreesWithTheModelOnRandomSets)
 {
     std::mt19937 random(20261217);
     for (int round = 0; round < 2000; ++round) {
@@ -386,7 +389,7 @@ TEST(ConfigDiff, AgreesWithTheModelOnRandomSets)
 
 // Two files are the case of two of several: --table's rows are --diff's
 // lines, in their order, with an absent entry's \N in place of the sign.
-TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
+TEST(ConfigComparison, TwoFilesTableAsTheirDifferences)
 {
     ForRandomPairs(20261218, [](const std::string& oldText, const std::string& newText, std::mt19937&) {
         // ~ A OLD NEW, - A OLD, + A NEW: A OLD NEW, A OLD \N, A \N NEW.
@@ -413,7 +416,7 @@ TEST(ConfigDiff, TwoFilesTableAsTheirDifferences)
 // (more than are sorted together). Without lines, an address's rows come
 // in the order of its occurrences, among the others' at random, and must
 // stay in it; with lines, in any order, and their last line says it.
-TEST(ConfigDiff, RowsByAddressHoweverFinelySplit)
+TEST(ConfigComparison, RowsByAddressHoweverFinelySplit)
 {
     const std::vector<std::string> addresses {"1", "12", "123", "1234", "1235", "12345", "12355", "123456",
         "123556", "1234567", "12345678", "12345679", "1234567\0"s, "1234567\xFF", "\xFF", ""s + '\0', "\0\0"s,
@@ -472,7 +475,7 @@ TEST(ConfigDiff, RowsByAddressHoweverFinelySplit)
 
 // A file's name in the header: its characters as they are, what would cut
 // a field or a line escaped as data is, and bytes that are not UTF-8 too.
-TEST(ConfigDiff, NamesAreEscapedButKeepTheirCharacters)
+TEST(ConfigComparison, NamesAreEscapedButKeepTheirCharacters)
 {
     const struct {
         std::string Name;
@@ -491,7 +494,7 @@ TEST(ConfigDiff, NamesAreEscapedButKeepTheirCharacters)
     }
 }
 
-TEST(ConfigDiff, OpensAFileOrSaysWhyNot)
+TEST(ConfigComparison, OpensAFileOrSaysWhyNot)
 {
     const TTempDir dir;
     std::string reason;
@@ -513,7 +516,7 @@ TEST(ConfigDiff, OpensAFileOrSaysWhyNot)
 
 // Each name that opens no file says the system's own reason, not a missing
 // file for all of them.
-TEST(ConfigDiff, ANameThatOpensNothingSaysTheSystemsReason)
+TEST(ConfigComparison, ANameThatOpensNothingSaysTheSystemsReason)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "links and these names are the Linux ones";
@@ -571,7 +574,7 @@ std::string Numbered(int count, int changedFrom = -1)
 // file's reverse order: the table of waiting addresses grows many times,
 // short and long addresses alike, and one address waits often enough to
 // fill its share's counter, which must then still find it and let it go.
-TEST(ConfigDiff, AgreesWithTheModelWhenEverythingWaits)
+TEST(ConfigComparison, AgreesWithTheModelWhenEverythingWaits)
 {
     constexpr int Count = 40000;
     std::vector<std::string> lines;
@@ -597,7 +600,7 @@ TEST(ConfigDiff, AgreesWithTheModelWhenEverythingWaits)
 // Read a few bytes at a time, lines and their CR LF cut anywhere, lines
 // longer than the block, SUB in any block: the same as the whole texts in
 // one read.
-TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
+TEST(ConfigComparison, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
 {
     ForRandomPairs(
         20261217, [](const std::string& oldText, const std::string& newText, std::mt19937& random) {
@@ -614,7 +617,7 @@ TEST(ConfigDiff, FilesReadAsTheyAreComparedGiveWhatTheirWholeTextsGive)
 }
 
 // A comparison never takes what it read of a file for the whole file.
-TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
+TEST(ConfigComparison, AReadThatFailsFailsTheComparisonAndNamesItsSource)
 {
     const std::string text = Numbered(1000);
     for (const bool oldFails : {true, false}) {
@@ -655,7 +658,7 @@ TEST(ConfigDiff, AReadThatFailsFailsTheComparisonAndNamesItsSource)
 // A file that shrinks once opened ends before the size it had then: the
 // comparison fails and names it, with why, and is never made of the part
 // that was read; two files alike, and several read on threads.
-TEST(ConfigDiff, AFileThatShrinksFailsTheComparison)
+TEST(ConfigComparison, AFileThatShrinksFailsTheComparison)
 {
     const TTempDir dir;
     const std::string text = Numbered(20000);
@@ -689,7 +692,7 @@ TEST(ConfigDiff, AFileThatShrinksFailsTheComparison)
 
 // A row's key names the first file that has its entry in 15 bits: more
 // files than that are refused where lines are kept, not ordered wrongly.
-TEST(ConfigDiff, MoreFilesThanTheKeyHoldsAreRefusedWithLines)
+TEST(ConfigComparison, MoreFilesThanTheKeyHoldsAreRefusedWithLines)
 {
     TMemorySource source("1 a\r\n");
     const std::vector<TByteSource*> files(TConfigComparison::MostWithLines + 1, &source);
@@ -698,7 +701,7 @@ TEST(ConfigDiff, MoreFilesThanTheKeyHoldsAreRefusedWithLines)
         std::length_error);
 }
 
-TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
+TEST(ConfigComparison, AComparisonIsStoppedWhenAsked)
 {
     const std::string oldText = Numbered(300000);
     const std::string newText = Numbered(300000, 0);
@@ -732,7 +735,7 @@ TEST(ConfigDiff, AComparisonIsStoppedWhenAsked)
 // each part's walk waiting for entries that the reading holds behind the
 // other part's: it must read on past its room for them rather than wait
 // for ever. They agree, save for a last entry.
-TEST(ConfigDiff, FilesWhosePartsComeInOppositeOrdersAreWalkedToTheEnd)
+TEST(ConfigComparison, FilesWhosePartsComeInOppositeOrdersAreWalkedToTheEnd)
 {
     std::array<std::string, 2> ofPart;
     for (int i = 0; i < 60000; ++i) {
@@ -756,7 +759,7 @@ TEST(ConfigDiff, FilesWhosePartsComeInOppositeOrdersAreWalkedToTheEnd)
 
 // The window's order: the new file's differences by their line there, then
 // the removed ones by their line in the old file; and the lookups F8 uses.
-TEST(ConfigDiff, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
+TEST(ConfigComparison, AComparisonOrdersByTheNewFileAndFindsTheNextDifference)
 {
     // Old: B1 C1 D1 Z1 A1; new: A1 B2 (blank) E1 C1 F1 — B changed (line 2),
     // E added (4), F added (6), D and Z removed (old lines 3, 4).
