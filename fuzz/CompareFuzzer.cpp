@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,17 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Two files as --diff writes them, more as --table does.
     const bool asTable = count > 2;
     const std::string expected = ReferenceModel::Described(ReferenceModel::Rows(texts), asTable);
-    for (const auto order : {TConfigComparison::TOrder::ByAddress, TConfigComparison::TOrder::ByLastFile}) {
+    // As --diff and --table compare, without lines; by address with them;
+    // and in the window's order.
+    constexpr std::pair<TComparisonOptions::TOrder, bool> ways[] = {
+        {TComparisonOptions::TOrder::ByAddress, false},
+        {TComparisonOptions::TOrder::ByAddress, true},
+        {TComparisonOptions::TOrder::ByLastFile, true},
+    };
+    for (const auto& [order, lines] : ways) {
         std::deque<TMemorySource> sources;
         std::vector<TByteSource*> files;
         for (const std::string& text : texts)
             files.push_back(&sources.emplace_back(text, chunk));
         // Up to sixteen files are read on threads, and walked in parts when asked.
-        const TConfigComparison comparison(
-            files, {.Order = order, .Parts = count > 2 && count <= 16 ? parts : 0, .Block = block});
+        const TConfigComparison comparison(files,
+            {.Order = order, .Lines = lines, .Parts = count > 2 && count <= 16 ? parts : 0, .Block = block});
         // The window's order holds the same rows: placed by --diff's.
         TConfigRows rows = comparison.Rows();
-        if (order == TConfigComparison::TOrder::ByLastFile)
+        if (order == TComparisonOptions::TOrder::ByLastFile)
             OrderByAddress(rows);
         const std::string found = ReferenceModel::Described(rows, asTable);
         if (found != expected) {

@@ -109,7 +109,7 @@ std::unique_ptr<TEntryBatches::TBatch> TEntryBatches::FreeBatch()
     return std::make_unique<TBatch>();
 }
 
-bool TEntryBatches::HandOver(std::size_t part, std::unique_ptr<TBatch>& batch)
+bool TEntryBatches::Deliver(std::size_t part, std::unique_ptr<TBatch>& batch)
 {
     for (std::size_t i = 0; i < batch->Count; ++i) {
         TConfigEntry& entry = batch->Entries[i];
@@ -181,7 +181,7 @@ void TEntryBatches::Read()
                     copiedAt[part] + static_cast<std::size_t>(entry.Data.data() - from);
                 batch.Entries[batch.Count++] = entry;
                 if (batch.Count == batch.Entries.size()) {
-                    if (!HandOver(part, open[part]))
+                    if (!Deliver(part, open[part]))
                         return;
                     copiedAt[part] = NotCopied;
                 }
@@ -191,7 +191,7 @@ void TEntryBatches::Read()
         error = std::current_exception();
     }
     for (std::size_t part = 0; part < parts; ++part) {
-        if (open[part] && open[part]->Count > 0 && !HandOver(part, open[part]))
+        if (open[part] && open[part]->Count > 0 && !Deliver(part, open[part]))
             return;
     }
     {

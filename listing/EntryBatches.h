@@ -78,8 +78,8 @@ private:
     std::size_t Room() const { return std::max<std::size_t>(Ring / parts_.size(), 2); }
 
     void Read();
-    // Hands a part's batch over; false once stopped.
-    bool HandOver(std::size_t part, std::unique_ptr<TBatch>& batch);
+    // Delivers a part's batch to its walk; false once stopped.
+    bool Deliver(std::size_t part, std::unique_ptr<TBatch>& batch);
     std::unique_ptr<TBatch> FreeBatch();
     bool AnyWaits() const;
 

@@ -1,6 +1,5 @@
 #include "Escaping.h"
 
-
 void AppendEscaped(std::string& out, std::string_view bytes)
 {
     AppendPut(out, bytes.size() * MostEscaped, [&](char* at) { return PutEscaped(at, bytes); });

@@ -11,7 +11,8 @@ class TEntryBatches;
 
 // Walks one part of the addresses: its rows, their bytes kept in the
 // `TKeptBytes` given, asking the function given whether to go on.
-using TPartWalk = std::function<TConfigRows(std::size_t part, const std::function<bool()>& more, TKeptBytes& kept)>;
+using TPartWalk =
+    std::function<TConfigRows(std::size_t part, const std::function<bool()>& more, TKeptBytes& kept)>;
 
 // The rows of each part of the addresses, each part walked on a thread of
 // its own but the first, which is walked here; in the order of the parts,

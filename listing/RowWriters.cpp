@@ -2,6 +2,8 @@
 
 #include "Escaping.h"
 
+#include <string>
+
 void AppendDifferenceLine(std::string& out, const TConfigRow& row)
 {
     const TConfigCell& before = row.Cells[0];
@@ -42,4 +44,75 @@ void AppendTableLine(std::string& out, const TConfigRow& row)
         *at++ = '\n';
         return at;
     });
+}
+
+void TDifferenceWriter::AppendRow(std::string& out, const TConfigRow& row) const
+{
+    AppendDifferenceLine(out, row);
+}
+
+void TTableWriter::AppendHeader(std::string& out) const
+{
+    out += "adresse";
+    for (const std::string& name : names_) {
+        out += '\t';
+        AppendEscapedName(out, name);
+    }
+    out += '\n';
+}
+
+void TTableWriter::AppendRow(std::string& out, const TConfigRow& row) const
+{
+    AppendTableLine(out, row);
+}
+
+void TCopyWriter::AppendField(std::string& out, std::string_view text, bool absentQuoted) const
+{
+    if (text.find_first_of("\t\n\r\"") == std::string_view::npos && !(absentQuoted && text == Absent)) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void TCopyWriter::AppendHeader(std::string& out) const
+{
+    for (std::size_t column = 0; column < titles_.size(); ++column) {
+        if (column > 0)
+            out += '\t';
+        AppendField(out, titles_[column], false);
+    }
+    out += '\n';
+}
+
+void TCopyWriter::AppendRow(std::string& out, const TConfigRow& row) const
+{
+    const TConfigCell& here = row.Cells.back();
+    if (here.Present())
+        out += std::to_string(here.Line);
+    const auto value = [&](std::string_view bytes) {
+        text_.clear();
+        shown_(text_, bytes);
+        out += '\t';
+        AppendField(out, text_, true);
+    };
+    const auto cell = [&](const TConfigCell& file) {
+        if (file.Present()) {
+            value(file.Data);
+        } else {
+            out += '\t';
+            out += Absent;
+        }
+    };
+    value(row.Address);
+    cell(here);
+    for (std::size_t file = 0; file + 1 < row.Cells.size(); ++file)
+        cell(row.Cells[file]);
+    out += '\n';
 }

@@ -75,7 +75,7 @@ public:
     }
 
     // Asks for the place where this address's lists would be, and for its
-    // share's count, some steps before they are looked up: the table is
+    // bucket's count, some steps before they are looked up: the table is
     // larger than a core's cache, and the addresses that wait are most of
     // those met in versions of one file. Only asks: a load that misses the
     // cache here would hold up the walk. Inlined where it is asked for: GCC
@@ -86,7 +86,7 @@ public:
         if (!ShortMayWait(entry.Address))
             return;
         const std::uint64_t key = KeyOf(entry);
-        __builtin_prefetch(&seen_[Share(key)]);
+        __builtin_prefetch(&seen_[Bucket(key)]);
         __builtin_prefetch(&short_[Home(key)]);
     }
 
@@ -96,7 +96,7 @@ public:
         if (!ShortMayWait(entry.Address))
             return;
         const std::uint64_t key = KeyOf(entry);
-        if (seen_[Share(key)] == 0)
+        if (seen_[Bucket(key)] == 0)
             return;
         if (TShort* found = FindShort(key)) {
             const THeads heads = HeadsOf(found->Lists);
@@ -416,7 +416,7 @@ private:
         head.Last = slot;
         ++head.Count;
         ++count_;
-        std::uint8_t& seen = seen_[Share(KeyOf(entry))];
+        std::uint8_t& seen = seen_[Bucket(KeyOf(entry))];
         seen += seen < Saturated ? 1 : 0;
     }
 
@@ -448,20 +448,20 @@ private:
         Append(heads[file], Take(entry), entry);
     }
 
-    static std::size_t Share(std::uint64_t key)
+    static std::size_t Bucket(std::uint64_t key)
     {
         return static_cast<std::size_t>((key * KeyMultiplier) >> (64 - SeenBits));
     }
 
     // The address's lists, null when none of its entries waits: most
-    // lookups of such an address end at its share's count.
+    // lookups of such an address end at its bucket's count.
     THeads Heads(const TConfigEntry& entry)
     {
         if (count_ == 0)
             return nullptr;
         const std::string_view address = entry.Address;
         const std::uint64_t key = KeyOf(entry);
-        if (seen_[Share(key)] == 0)
+        if (seen_[Bucket(key)] == 0)
             return nullptr;
         if (address.size() < 7) {
             TShort* found = FindShort(key);
@@ -489,7 +489,7 @@ private:
         slots_[slot].Next = free_;
         free_ = slot;
         --count_;
-        std::uint8_t& seen = seen_[Share(key)];
+        std::uint8_t& seen = seen_[Bucket(key)];
         seen -= seen < Saturated ? 1 : 0;
     }
 
@@ -586,7 +586,7 @@ private:
     // Each address's lists, when not beside it; a deque, so that they stay
     // where they are as more come.
     std::deque<TSparse> sparse_;
-    // How many entries wait in each share of the addresses.
+    // How many entries wait in each bucket of the addresses' keys.
     std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(std::size_t {1} << SeenBits);
     std::vector<TSlot> slots_;
     std::uint32_t free_ = None;

@@ -1,6 +1,6 @@
+#include "door/CommandLine.h"
 #include "form/Unit1.h"
 #include "platform/Application.h"
-#include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/HugePages.h"
 #include "platform/OpenFilesLimit.h"
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
             UseParentConsole();
             // Two huge files take as many pages as the window's boxes would.
             StartWithHugePages(argv);
-            return early.RunBatch();
+            return RunBatch(*early.Batch);
         }
     }
     StartWithHugePages(argv);
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);
     if (!commandLine.References.empty()) {
         std::vector<TNamedFile> references;
-        for (const TCommandLine::TNamed& reference : commandLine.References)
+        for (const TNamedFile& reference : commandLine.References)
             references.push_back({reference.Path, reference.Name});
         form1.CompareWith(references);
     }

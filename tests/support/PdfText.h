@@ -21,6 +21,19 @@ inline QString PdfText(const QString& file)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// A test that reads a PDF's text fails without pdftotext, which the test
+// command installs (poppler-utils), rather than pass without having read
+// it; the Windows build's tests, under Wine, have none and skip it.
+#ifdef _WIN32
+#define REQUIRE_PDF_TEXT(text)                                                                               \
+    if ((text).isNull())                                                                                     \
+    QSKIP("pdftotext is not there to read the PDF")
+#else
+#define REQUIRE_PDF_TEXT(text)                                                                               \
+    if ((text).isNull())                                                                                     \
+    QFAIL("pdftotext is missing: scripts/setup installs it (poppler-utils)")
+#endif
+
 // The first of the patterns, each a whole line, that the text lacks, with
 // the text to read beside it; empty when it has them all.
 inline QString MissingLine(const QString& text, std::initializer_list<QString> lines)

@@ -8,8 +8,8 @@
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"
 #include "dialogs/FindDialog.h"
+#include "door/CommandLine.h"
 #include "form/Unit1.h"
-#include "platform/CommandLine.h"
 #include "platform/FileFollower.h"
 
 #include "support/MemorySource.h"
@@ -62,8 +62,7 @@ public:
 TOpenCompared EndlessAt(const QString& reference)
 {
     return [reference = ToPath(reference)](
-               const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
-        std::string reason;
+               const std::filesystem::path& fileName, std::string& reason) -> std::unique_ptr<TByteSource> {
         if (fileName == reference)
             return std::make_unique<TEndless>();
         return OpenConfigFile(fileName, reason);
@@ -397,15 +396,18 @@ private slots:
     void UnreadableReferenceIsSaidAndNothingIsCompared_data()
     {
         QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("reason");
         // Named on the command line: the dialog opens a folder, and takes
-        // only files that are there, since several may be chosen.
-        QTest::newRow("missing") << QStringLiteral("missing.cfg");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        // only files that are there, since several may be chosen. The
+        // reason is the one --diff gives.
+        QTest::newRow("missing") << QStringLiteral("missing.cfg") << QStringLiteral("no such file");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("a folder, not a file");
     }
 
     void UnreadableReferenceIsSaidAndNothingIsCompared()
     {
         QFETCH(QString, reference);
+        QFETCH(QString, reason);
         QVERIFY(QDir(Name(kit_.Dir->Path())).mkpath(QStringLiteral("folder")));
         const QString name = QDir(Name(kit_.Dir->Path())).filePath(reference);
         QVERIFY(Load(*kit_.Form, kit_.Write("shown.cfg", Shown)));
@@ -413,7 +415,7 @@ private slots:
         kit_.Form->CompareWith(ToPath(name), name);
         QVERIFY(WaitUntilIdle(*kit_.Form));
         QCOMPARE(boxes.Shown(), 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(name));
+        QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 » : %2.").arg(name, reason));
         QVERIFY(Window() == nullptr);
         QCOMPARE(MarkedIn(kit_.Form->Memo2), TMarks {});
     }
@@ -424,9 +426,8 @@ private slots:
     {
         TForm1& form = *kit_.Form;
         const QString reference = kit_.Write("reference.cfg", Reference);
-        form.OpenCompared = [reference = ToPath(reference)](
-                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
-            std::string reason;
+        form.OpenCompared = [reference = ToPath(reference)](const std::filesystem::path& fileName,
+                                std::string& reason) -> std::unique_ptr<TByteSource> {
             if (fileName != reference)
                 return OpenConfigFile(fileName, reason);
             // Entries, then a read that fails.
@@ -437,7 +438,8 @@ private slots:
         form.CompareWith(ToPath(reference), reference);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(boxes.Shown(), 1);
-        QCOMPARE(boxes.LastText, QStringLiteral("Impossible de lire « %1 ».").arg(reference));
+        QCOMPARE(
+            boxes.LastText, QStringLiteral("Impossible de lire « %1 » : cannot be read.").arg(reference));
         QVERIFY(Window() == nullptr);
         QCOMPARE(MarkedIn(form.Memo2), TMarks {});
     }
@@ -458,9 +460,8 @@ private slots:
         const QString reference = kit_.Write("reference.cfg", longer);
         // Rewritten once, on the comparison's thread, right after it opened.
         auto rewritten = std::make_shared<std::atomic<bool>>(false);
-        form.OpenCompared = [rewritten, path = ToPath(reference)](
-                                const std::filesystem::path& fileName) -> std::unique_ptr<TByteSource> {
-            std::string reason;
+        form.OpenCompared = [rewritten, path = ToPath(reference)](const std::filesystem::path& fileName,
+                                std::string& reason) -> std::unique_ptr<TByteSource> {
             auto source = OpenConfigFile(fileName, reason);
             if (fileName == path && !rewritten->exchange(true)) {
                 std::ofstream shorter(path, std::ios::binary | std::ios::trunc);
@@ -773,7 +774,7 @@ private slots:
         TForm1& form = *kit_.Form;
         form.LoadFile(*line.FileName, line.ShownName);
         std::vector<TNamedFile> references;
-        for (const TCommandLine::TNamed& reference : line.References)
+        for (const TNamedFile& reference : line.References)
             references.push_back({reference.Path, reference.Name});
         form.CompareWith(references);
         QVERIFY(WaitUntilIdle(form));
@@ -842,8 +843,7 @@ private slots:
 
         QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         const QString missing = MissingLine(text,
             {
                 QStringLiteral("^ +1 +0001 +absente$"),
@@ -860,8 +860,7 @@ private slots:
         QVERIFY(LoadAndCompare(Shown + "0007 \xE9t\xE9\x01\r\n"));
         QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         const QString missing = MissingLine(text,
             {
                 QStringLiteral("^ *Ligne +Adresse +Ici +Dans la référence$"),
@@ -884,8 +883,7 @@ private slots:
         QVERIFY(LoadAndCompareWithVariants());
         QVERIFY(PrintTable(*form));
         const QString text = PdfText(form->PdfFile);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         // The values themselves on paper, an absent entry's cell "absente".
         const QString missing = MissingLine(text,
             {

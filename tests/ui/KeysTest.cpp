@@ -7,6 +7,8 @@
 #include "dialogs/CompareWindow.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/GoToDialog.h"
+#include "door/CommandLine.h"
+#include "door/Commands.h"
 #include "form/Unit1.h"
 
 #include "support/WindowDriver.h"
@@ -17,10 +19,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -75,11 +80,55 @@ const TWindowKey WindowKeys[] = {
     {"Ctrl+=", Ctrl | Qt::Key_Equal, TEffect::ZoomIn},
     {"Ctrl++ on the keypad", Ctrl | Qt::KeypadModifier | Qt::Key_Plus, TEffect::ZoomIn},
     {"Ctrl+-", Ctrl | Qt::Key_Minus, TEffect::ZoomOut},
+    {"Ctrl+- on the keypad", Ctrl | Qt::KeypadModifier | Qt::Key_Minus, TEffect::ZoomOut},
     {"Ctrl+0", Ctrl | Qt::Key_0, TEffect::ZoomReset},
+    {"Ctrl+0 on the keypad", Ctrl | Qt::KeypadModifier | Qt::Key_0, TEffect::ZoomReset},
     {"Escape", QKeyCombination(Qt::Key_Escape), TEffect::Stop},
     {"F1", QKeyCombination(Qt::Key_F1), TEffect::KeyList},
     {"Ctrl+Q", Ctrl | Qt::Key_Q, TEffect::Quit},
 };
+
+// What a command of the window's table does, as this test sees it.
+// None for a request that no key should ask.
+std::optional<TEffect> EffectOf(const TWindowCommand& command, const TCommandKey& key)
+{
+    switch (command.Action) {
+    case TCommandAction::Zoom:
+        return key.Steps > 0 ? TEffect::ZoomIn : key.Steps < 0 ? TEffect::ZoomOut : TEffect::ZoomReset;
+    case TCommandAction::Quit:
+        return TEffect::Quit;
+    case TCommandAction::Ask:
+        break;
+    }
+    switch (*command.Kind) {
+    case TRequest::Open:
+        return TEffect::FileDialog;
+    case TRequest::ShowFind:
+        return TEffect::FindDialog;
+    case TRequest::FindNext:
+        return TEffect::FindNext;
+    case TRequest::FindPrevious:
+        return TEffect::FindPrevious;
+    case TRequest::Reload:
+        return TEffect::Reload;
+    case TRequest::ShowGoTo:
+        return TEffect::GoToDialog;
+    case TRequest::Print:
+        return TEffect::Print;
+    case TRequest::Compare:
+        return TEffect::CompareDialog;
+    case TRequest::NextDifference:
+        return TEffect::NextDifference;
+    case TRequest::PreviousDifference:
+        return TEffect::PreviousDifference;
+    case TRequest::Stop:
+        return TEffect::Stop;
+    case TRequest::ShowKeys:
+        return TEffect::KeyList;
+    default:
+        return std::nullopt;
+    }
+}
 
 // Where the focus is when the key is pressed.
 enum class TPlace { Memo1, Memo2, Memo3, Button1 };
@@ -193,6 +242,39 @@ private slots:
         for (const auto& [place, placeName] : Places) {
             for (const TWindowKey& key : WindowKeys)
                 QTest::addRow("%s in %s", key.Name, placeName) << place << key.Key << key.Effect;
+        }
+    }
+
+    // Every command of the window's table: each of its keys is one that
+    // WindowKeysWorkFromEveryBox presses, from every box, for the effect its
+    // command has; its line stands in F1's list and in --help.
+    void EveryCommandWorksFromItsKeysAndIsListed()
+    {
+        QVERIFY(Load(Form(), shown_));
+        TMessageBoxes boxes;
+        Press(Form().Memo1, QKeyCombination(Qt::Key_F1));
+        QVERIFY(WaitUntilIdle(Form()));
+        QCOMPARE(boxes.Shown(), 1);
+        const TCommandLine help(QStringList {QStringLiteral("cfgview"), QStringLiteral("--help")});
+        for (const TWindowCommand& command : WindowCommands()) {
+            const QString listed = QString::fromUtf8(command.Listed);
+            QVERIFY2(boxes.LastText.split(QLatin1Char('\n')).contains(listed), command.Listed);
+            const QRegularExpression helpLine(
+                QStringLiteral("\\n  %1 +%2\\n")
+                    .arg(QRegularExpression::escape(QString::fromUtf8(command.HelpKeys)),
+                        QRegularExpression::escape(QString::fromUtf8(command.HelpWords))));
+            QVERIFY2(helpLine.match(help.Output()).hasMatch(), command.HelpKeys);
+            for (const TCommandKey& key : command.Keys) {
+                // + comes with Shift on most keyboards, and is pressed so.
+                const QKeyCombination pressed =
+                    key.Key.key() == Qt::Key_Plus && !(key.Key.keyboardModifiers() & Qt::KeypadModifier)
+                    ? key.Key.keyboardModifiers() | Qt::ShiftModifier | key.Key.key()
+                    : key.Key;
+                const auto found = std::find_if(std::begin(WindowKeys), std::end(WindowKeys),
+                    [&](const TWindowKey& tested) { return tested.Key == pressed; });
+                QVERIFY2(found != std::end(WindowKeys), command.Listed);
+                QVERIFY2(EffectOf(command, key) == found->Effect, command.Listed);
+            }
         }
     }
 

@@ -104,8 +104,7 @@ private slots:
         QCOMPARE(form->Prints, 1);
         QCOMPARE(PdfPages(pdf), 1);
         const QString text = PdfText(pdf);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         // Each row: the line's number in the file, the line, its address and
         // its data; an LF inside a line goes on in the same cells.
         const QString missing = MissingLine(text,
@@ -139,8 +138,7 @@ private slots:
         const int pages = PdfPages(pdf);
         QVERIFY(pages > 1);
         const QString text = PdfText(pdf);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         // Every line once, in order, and the pages numbered to the last.
         const QRegularExpression row(
             QStringLiteral("^ *(\\d+) +(\\d+) (\\d+) +(\\d+) +(\\d+)$"), QRegularExpression::MultilineOption);
@@ -176,8 +174,7 @@ private slots:
         const int pages = PdfPages(pdf);
         QVERIFY(pages > 3);
         const QString text = PdfText(pdf);
-        if (text.isNull())
-            QSKIP("pdftotext is not there to read the PDF");
+        REQUIRE_PDF_TEXT(text);
         const QRegularExpression line(QStringLiteral("^ +(?:1 +)?(?:0001 )?L(\\d+) +(?:0001 +)?L(\\d+)$"),
             QRegularExpression::MultilineOption);
         int expected = 10001;

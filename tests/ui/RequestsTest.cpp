@@ -67,10 +67,9 @@ public:
         };
         Lister = [this](TConfigListing& listing, const std::filesystem::path& fileName,
                      TReadProgress& progress) { ListFile(listing, fileName, progress); };
-        OpenCompared = [this](const std::filesystem::path& fileName) {
+        OpenCompared = [this](const std::filesystem::path& fileName, std::string& reason) {
             if (LoadFails.exchange(false))
                 Fail();
-            std::string reason;
             return OpenConfigFile(fileName, reason);
         };
     }

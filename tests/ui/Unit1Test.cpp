@@ -3,9 +3,9 @@
 #include "ConfigListing.h"
 #include "ReadProgress.h"
 #include "boxes/Memo.h"
+#include "door/CommandLine.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Application.h"
-#include "platform/CommandLine.h"
 
 #include "support/ReferenceModel.h"
 #include "support/SpecialFiles.h"

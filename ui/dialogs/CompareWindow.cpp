@@ -1,5 +1,6 @@
 #include "dialogs/CompareWindow.h"
 
+#include "RowWriters.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/WindowKeys.h"
 #include "dialogs/WindowPlace.h"
@@ -28,7 +29,8 @@ TConfigRow RowAt(const TConfigComparison& comparison, std::size_t row)
 
 QString Absent()
 {
-    return QStringLiteral("absente");
+    return QString::fromLatin1(
+        TCopyWriter::Absent.data(), static_cast<qsizetype>(TCopyWriter::Absent.size()));
 }
 
 // The most characters of a value that the table, its foot and assistive
@@ -183,35 +185,19 @@ QString TDifferenceModel::Spoken(int index, int column) const
 
 QString TDifferenceModel::Copied(const std::vector<int>& rows) const
 {
-    const auto field = [](const QString& value) {
-        if (!value.contains(QLatin1Char('\t')) && !value.contains(QLatin1Char('\n')) &&
-            !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('"')))
-            return value;
-        QString quoted = value;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
-    };
-    QString text;
+    std::vector<std::string> titles;
     for (int column = 0; column < Columns(); ++column)
-        text += (column > 0 ? QStringLiteral("\t") : QString()) + field(Title(column));
-    text += QLatin1Char('\n');
+        titles.push_back(Title(column).toStdString());
+    const TCopyWriter writer(std::move(titles),
+        [](std::string& out, std::string_view bytes) { TAnsiCodec::Instance().AppendUtf8(out, bytes); });
+    std::string text;
+    writer.AppendHeader(text);
+    TConfigRow row;
     for (const int index : rows) {
-        // Read once for all its cells.
-        const TConfigRow row = RowAt(*comparison_, static_cast<std::size_t>(index));
-        for (int column = 0; column < Columns(); ++column) {
-            if (column > 0)
-                text += QLatin1Char('\t');
-            // The one unquoted "absente" is an absent entry; data that
-            // reads so is quoted, as a database told NULL 'absente' needs.
-            const QString value = Text(row, column, ShownBytes);
-            const TConfigCell* cell = FileCell(row, column);
-            text += cell != nullptr && !cell->Present() ? value
-                : value == Absent()                     ? QLatin1Char('"') + value + QLatin1Char('"')
-                                                        : field(value);
-        }
-        text += QLatin1Char('\n');
+        comparison_->Rows().Read(static_cast<std::size_t>(index), row);
+        writer.AppendRow(text, row);
     }
-    return text;
+    return QString::fromStdString(text);
 }
 
 QString TDifferenceModel::Readable(const QString& text)

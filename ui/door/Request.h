@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedFile.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -21,12 +23,6 @@ struct TGoTo {
     enum TKind { Line, Address };
     TKind Kind = Line;
     QString Text;
-};
-
-// A file named as the system names it and as the user sees it.
-struct TNamedFile {
-    std::filesystem::path Path;
-    QString Name;
 };
 
 // What the user, the system or the followed file asks of the window. Every

@@ -4,6 +4,7 @@
 #include "boxes/Memo.h"
 #include "dialogs/CompareWindow.h"
 #include "dialogs/WindowKeys.h"
+#include "door/Commands.h"
 #include "form/ComparisonSession.h"
 #include "form/FileDrops.h"
 #include "form/Finder.h"
@@ -51,26 +52,6 @@ QString PartBoxDescription()
 {
     return QStringLiteral("Lu en partie. ") + BoxDescription();
 }
-
-// Every key of the window, for F1.
-QString KeyList()
-{
-    return QStringLiteral("Ctrl+O : ouvrir un fichier\n"
-                          "Ctrl+F : rechercher\n"
-                          "F3 : suivant\n"
-                          "Maj+F3 : précédent\n"
-                          "Ctrl+G : aller à une ligne ou une adresse\n"
-                          "F5 : recharger\n"
-                          "Ctrl+P : imprimer\n"
-                          "Ctrl++ et Ctrl+- : zoom\n"
-                          "Ctrl+0 : taille normale\n"
-                          "Ctrl+D : comparer avec…\n"
-                          "F8 : différence suivante\n"
-                          "Maj+F8 : différence précédente\n"
-                          "Échap : arrêter\n"
-                          "Ctrl+Q : quitter\n"
-                          "F1 : cette liste");
-}
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -84,8 +65,7 @@ TForm1::TForm1(QWidget* parent)
       Lister([](TConfigListing& listing, const std::filesystem::path& fileName, TReadProgress& progress) {
           listing.ListFile(fileName, &progress);
       }),
-      OpenCompared([](const std::filesystem::path& fileName) {
-          std::string reason;
+      OpenCompared([](const std::filesystem::path& fileName, std::string& reason) {
           return OpenConfigFile(fileName, reason);
       }),
       ReplacePrinted([](TSavedFile& written) { return written.Commit(); }),
@@ -152,38 +132,22 @@ void TForm1::SetUpKeys()
 {
     // The window's keys work from any of its widgets.
     keys_ = new TWindowKeys(this);
-    const auto addKey = [this](QKeyCombination key, void (TForm1::*slot)()) {
-        keys_->Add(key, [this, slot] { (this->*slot)(); });
-    };
-    constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
-    constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
-    addKey(Ctrl | Qt::Key_O, &TForm1::Button1Click);
-    addKey(Ctrl | Qt::Key_F, &TForm1::ShowFind);
-    addKey(QKeyCombination(Qt::Key_F3), &TForm1::FindNext);
-    addKey(Shift | Qt::Key_F3, &TForm1::FindPrevious);
-    addKey(QKeyCombination(Qt::Key_F5), &TForm1::Reload);
-    addKey(Ctrl | Qt::Key_G, &TForm1::ShowGoTo);
-    addKey(Ctrl | Qt::Key_P, &TForm1::Print);
-    addKey(Ctrl | Qt::Key_D, &TForm1::Compare);
-    addKey(QKeyCombination(Qt::Key_F8), &TForm1::NextDifference);
-    addKey(Shift | Qt::Key_F8, &TForm1::PreviousDifference);
-    addKey(QKeyCombination(Qt::Key_F1), &TForm1::ShowKeys);
-    // Quits as Alt+F4 does: a close, which the door may hold off.
-    keys_->Add(Ctrl | Qt::Key_Q, [this] { close(); });
-    // Escape stops a load or a search from the window as from its progress
-    // dialog, which does not keep the keyboard to itself.
-    keys_->Add(QKeyCombination(Qt::Key_Escape), [this] { Ask({TRequest::Stop}); });
-    // The boxes zoom together: Ctrl with + or = (where + needs Shift), -
-    // and 0, on the main keys or the keypad.
-    constexpr Qt::KeyboardModifiers CtrlKeypad = Qt::ControlModifier | Qt::KeypadModifier;
-    const struct {
-        QKeyCombination Key;
-        int Steps; // 0: back to the stored size
-    } zoomKeys[] {{Ctrl | Qt::Key_Plus, 1}, {Ctrl | Qt::Key_Equal, 1}, {CtrlKeypad | Qt::Key_Plus, 1},
-        {Ctrl | Qt::Key_Minus, -1}, {CtrlKeypad | Qt::Key_Minus, -1}, {Ctrl | Qt::Key_0, 0},
-        {CtrlKeypad | Qt::Key_0, 0}};
-    for (const auto& zoom : zoomKeys)
-        keys_->Add(zoom.Key, [this, steps = zoom.Steps] { steps == 0 ? ZoomReset() : ZoomBy(steps); });
+    for (const TWindowCommand& command : WindowCommands()) {
+        for (const TCommandKey& key : command.Keys) {
+            switch (command.Action) {
+            case TCommandAction::Ask:
+                keys_->Add(key.Key, [this, kind = *command.Kind] { Ask({kind}); });
+                break;
+            case TCommandAction::Zoom:
+                keys_->Add(key.Key, [this, steps = key.Steps] { steps == 0 ? ZoomReset() : ZoomBy(steps); });
+                break;
+            case TCommandAction::Quit:
+                // As Alt+F4 does: a close, which the door may hold off.
+                keys_->Add(key.Key, [this] { close(); });
+                break;
+            }
+        }
+    }
     for (QWidget* widget : std::initializer_list<QWidget*> {this, Memo1, Memo2, Memo3, Button1})
         keys_->Watch(widget);
     for (TMemo* memo : {Memo1, Memo2, Memo3})
@@ -273,7 +237,7 @@ void TForm1::Run(const TRequest& request)
         comparison_->Print();
         break;
     case TRequest::ShowKeys:
-        QMessageBox::information(this, QStringLiteral("Touches"), KeyList());
+        QMessageBox::information(this, QStringLiteral("Touches"), KeyListText());
         break;
     case TRequest::Close:
     case TRequest::Stop:

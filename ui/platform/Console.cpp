@@ -1,5 +1,11 @@
 #include "platform/Console.h"
 
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
 #ifdef _WIN32
 #include <cstdio>
 #include <fcntl.h>
@@ -54,3 +60,22 @@ void HoldClosedStandardStreams()
     }
 }
 #endif
+
+int Refuse(const QString& what, const std::string& reason)
+{
+    const QByteArray said =
+        QStringLiteral("cfgview: %1: %2\n").arg(what, QString::fromStdString(reason)).toLocal8Bit();
+    std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
+    std::fflush(stderr);
+    return 2;
+}
+
+void CannotWrite(const char* what)
+{
+    const int error = errno;
+    std::string said = std::string("cfgview: cannot write ") + what;
+    if (error != 0)
+        said += ": " + std::generic_category().message(error);
+    said += '\n';
+    std::fputs(said.c_str(), stderr);
+}

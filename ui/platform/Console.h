@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <string>
+
 // Has standard output and error reach the console the program was started
 // from, in bytes as written. On Windows the program is a windowed one,
 // which has no console of its own: unless its output goes to a file or a
@@ -14,3 +18,12 @@ void UseParentConsole();
 // would have. Called first, before anything opens a file. Only Unix has
 // such numbers to lose.
 void HoldClosedStandardStreams();
+
+// How trouble is said on the console, everywhere: "cfgview: WHAT: REASON"
+// on standard error, WHAT a file's name as the user gave it and REASON the
+// system's or the reader's words. Returns 2, the status of trouble.
+int Refuse(const QString& what, const std::string& reason);
+
+// Says that `what` could not be written, with the system's reason (errno)
+// where it gave one.
+void CannotWrite(const char* what);

@@ -8,9 +8,14 @@
 #include <utility>
 
 namespace {
-QString CannotRead(const TNamedFile& file)
+// A file that cannot be compared, said with its reason, as the console
+// says it (Refuse).
+TShownError CannotRead(const TNamedFile& file, const std::string& reason)
 {
-    return QStringLiteral("Impossible de lire « %1 ».").arg(file.Name);
+    if (reason.empty())
+        return TShownError(QStringLiteral("Impossible de lire « %1 ».").arg(file.Name));
+    return TShownError(
+        QStringLiteral("Impossible de lire « %1 » : %2.").arg(file.Name, QString::fromStdString(reason)));
 }
 
 std::vector<TNamedFile> WithShown(std::vector<TNamedFile> references, TNamedFile shown)
@@ -55,15 +60,13 @@ void TCompareTask::Work(const TOpenCompared& open)
 {
     try {
         std::vector<std::unique_ptr<TByteSource>> sources;
+        std::string reason;
         for (const TNamedFile& file : files_) {
-            sources.push_back(open(file.Path));
-            if (!sources.back()) {
-                failure_ = CannotRead(file);
-                break;
-            }
+            sources.push_back(open(file.Path, reason));
+            if (!sources.back())
+                throw CannotRead(file, reason);
         }
-        if (failure_.isEmpty())
-            Compare(sources);
+        Compare(sources);
     } catch (...) {
         error_ = std::current_exception();
     }
@@ -83,9 +86,8 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
     }
     size_ = size;
     if (files.size() > TConfigComparison::MostWithLines) {
-        failure_ = QStringLiteral("Impossible de comparer plus de %1 références à la fois.")
-                       .arg(TConfigComparison::MostWithLines - 1);
-        return;
+        throw TShownError(QStringLiteral("Impossible de comparer plus de %1 références à la fois.")
+                              .arg(TConfigComparison::MostWithLines - 1));
     }
     try {
         auto comparison =
@@ -103,7 +105,7 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
             if (error.Source().Shrank())
                 changed_ = file;
             else
-                failure_ = CannotRead(files_[file]);
+                throw CannotRead(files_[file], error.what());
         }
     }
 }
@@ -119,14 +121,20 @@ TLongTask::TStep TCompareTask::Step(TClock::time_point)
     if (!finished_)
         return TStep::Wait;
     Join();
-    if (error_)
-        std::rethrow_exception(error_);
-    if (!failure_.isEmpty() && !Stopped())
-        throw TShownError(failure_);
+    if (error_) {
+        // What the user is told of a file goes unsaid once they stopped the
+        // task; anything else that went wrong is said whatever.
+        try {
+            std::rethrow_exception(error_);
+        } catch (const TShownError&) {
+            if (!Stopped())
+                throw;
+        }
+    }
     return TStep::Done;
 }
 
-double TCompareTask::Share() const
+double TCompareTask::DoneShare() const
 {
     const std::uint64_t size = size_;
     return size > 0 ? std::min(1.0, static_cast<double>(done_) / static_cast<double>(size)) : 0.0;

@@ -16,9 +16,10 @@
 #include <thread>
 #include <vector>
 
-// How a comparison opens a file: null when it cannot. Tests make it slow or
-// fail.
-using TOpenCompared = std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName)>;
+// How a comparison opens a file: null, with the reason in `reason`, when it
+// cannot (as OpenConfigFile). Tests make it slow or fail.
+using TOpenCompared =
+    std::function<std::unique_ptr<TByteSource>(const std::filesystem::path& fileName, std::string& reason)>;
 
 // Compares the shown file with references, all read from their files as
 // they are compared, on a thread of its own, so that the window goes on
@@ -44,7 +45,7 @@ public:
 
 protected:
     TStep Step(TClock::time_point until) override;
-    double Share() const override;
+    double DoneShare() const override;
     QString Label() const override;
 
 private:
@@ -68,9 +69,10 @@ private:
     std::vector<TNamedFile> files_; // the references, then the shown file
     // Written by the thread, read once it has ended.
     std::unique_ptr<TConfigComparison> comparison_;
-    QString failure_; // a file that cannot be read
     std::optional<std::size_t> changed_;
-    std::exception_ptr error_; // anything else that went wrong
+    // What went wrong: a TShownError for a file that cannot be compared,
+    // which says it with its reason.
+    std::exception_ptr error_;
 
     // How far the reading of both files has got.
     std::atomic<std::uint64_t> done_ {0};

@@ -17,7 +17,7 @@ constexpr std::uint64_t HandOverBytes = 256 * 1024;
 constexpr std::chrono::milliseconds HandOverTime {40};
 // Batches that may wait for the boxes before the reading waits in turn:
 // reading runs ahead of the boxes, and this bounds the memory it takes.
-constexpr std::size_t WaitingBatches = 1;
+constexpr std::size_t WaitingPortions = 1;
 
 QString Megabytes(std::uint64_t bytes)
 {
@@ -118,18 +118,18 @@ void TLoadTask::HandOver(bool last)
         handedOverAt_ = TClock::now();
         return;
     }
-    TBatch batch;
-    batch.Share = std::max(Share(), 0.0);
+    TListed listed;
+    listed.DoneShare = std::max(DoneShare(), 0.0);
     for (std::size_t list = 0; list < gathered_.size(); ++list)
-        batch.Lists[list] = std::exchange(gathered_[list].Text, {});
+        listed.Lists[list] = std::exchange(gathered_[list].Text, {});
     {
         std::unique_lock lock(mutex_);
         if (!last)
-            taken_.wait(lock, [this] { return batches_.size() < WaitingBatches || Stopped(); });
-        batches_.push_back(std::move(batch));
+            taken_.wait(lock, [this] { return listed_.size() < WaitingPortions || Stopped(); });
+        listed_.push_back(std::move(listed));
     }
     handed_.notify_one();
-    // From when the boxes took it: after a wait for them, the next batch
+    // From when the boxes took it: after a wait for them, the next portion
     // is a whole one again, not the few lines read since.
     handedOverAt_ = TClock::now();
     QMetaObject::invokeMethod(this, &TLoadTask::Wake, Qt::QueuedConnection);
@@ -140,27 +140,27 @@ TLongTask::TStep TLoadTask::Step(TClock::time_point until)
     if (Stopped())
         StopReading();
     for (;;) {
-        TBatch batch;
+        TListed listed;
         bool taken = false;
         bool ended = false;
         {
             const std::lock_guard lock(mutex_);
-            if (!batches_.empty()) {
-                batch = std::move(batches_.front());
-                batches_.pop_front();
+            if (!listed_.empty()) {
+                listed = std::move(listed_.front());
+                listed_.pop_front();
                 taken = true;
             }
             ended = readingEnded_;
         }
         if (!taken) {
             if (!ended) {
-                // The next batch is usually a moment away: waiting for it
+                // The next portion is usually a moment away: waiting for it
                 // here, within the step's time, spares the window a turn of
-                // its event loop (and a paint of the boxes) for each batch.
+                // its event loop (and a paint of the boxes) for each portion.
                 const auto left = until - Now();
                 std::unique_lock lock(mutex_);
                 if (left <= TClock::duration::zero() ||
-                    !handed_.wait_for(lock, left, [this] { return !batches_.empty() || readingEnded_; }))
+                    !handed_.wait_for(lock, left, [this] { return !listed_.empty() || readingEnded_; }))
                     return TStep::Wait;
                 continue;
             }
@@ -175,7 +175,7 @@ TLongTask::TStep TLoadTask::Step(TClock::time_point until)
         std::exception_ptr failure;
         for (std::size_t list = 0; list < boxes_.size(); ++list) {
             try {
-                boxes_[list]->Lines.AddLines(batch.Lists[list], batch.Share);
+                boxes_[list]->Lines.AddLines(listed.Lists[list], listed.DoneShare);
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();
@@ -188,7 +188,7 @@ TLongTask::TStep TLoadTask::Step(TClock::time_point until)
     }
 }
 
-double TLoadTask::Share() const
+double TLoadTask::DoneShare() const
 {
     const std::uint64_t size = size_;
     return size > 0 ? static_cast<double>(done_) / static_cast<double>(size) : -1.0;

@@ -23,7 +23,7 @@ class TMemo;
 
 // A load of one file into the three boxes. A thread of its own reads and
 // lists the file; the window's thread puts what it has listed into the
-// boxes a batch at a time, so that the window paints and answers while a
+// boxes a portion at a time, so that the window paints and answers while a
 // long file loads. A load that is stopped, or fails, keeps in the boxes
 // what was listed before.
 class TLoadTask final : public TLongTask {
@@ -51,15 +51,15 @@ public:
 
 protected:
     TStep Step(TClock::time_point until) override;
-    double Share() const override;
+    double DoneShare() const override;
     QString Label() const override;
 
 private:
-    // What the reading thread has listed since the last batch: each list's
+    // What the reading thread has listed since it last handed over: each list's
     // entries, each followed by LF, as a box takes them.
-    struct TBatch {
+    struct TListed {
         std::array<std::string, 3> Lists;
-        double Share = 0;
+        double DoneShare = 0;
     };
     class TGathered final : public TLineList {
     public:
@@ -96,9 +96,9 @@ private:
     std::atomic<std::uint64_t> done_ {0};
     std::atomic<std::uint64_t> size_ {0};
     std::mutex mutex_;
-    std::condition_variable taken_; // a batch was taken, or the reading is to stop
-    std::condition_variable handed_; // a batch was handed over, or the reading has ended
-    std::deque<TBatch> batches_;
+    std::condition_variable taken_; // what was handed over was taken, or the reading is to stop
+    std::condition_variable handed_; // lines were handed over, or the reading has ended
+    std::deque<TListed> listed_;
     bool readingEnded_ = false;
     // The listing was told to stop before the file's end.
     std::atomic<bool> cut_ = false;

@@ -89,7 +89,7 @@ void TLongTask::Look()
             ShowDialog();
         }
         dialog_->setLabelText(Label());
-        const double share = Share();
+        const double share = DoneShare();
         if (share >= 0)
             dialog_->setValue(static_cast<int>(share * BarSteps));
     } catch (...) {
@@ -100,7 +100,7 @@ void TLongTask::Look()
 
 void TLongTask::ShowDialog()
 {
-    const double share = Share();
+    const double share = DoneShare();
     dialog_ = std::make_unique<QProgressDialog>(&window_);
     // Not modal: a window blocked by a modal one never hears that the user
     // closed it, and the window itself keeps out of the task's way.

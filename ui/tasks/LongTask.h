@@ -69,7 +69,7 @@ protected:
     // the task as failed.
     virtual TStep Step(TClock::time_point until) = 0;
     // The part done, below 0 when not known.
-    virtual double Share() const = 0;
+    virtual double DoneShare() const = 0;
     // What is being done, for the dialog.
     virtual QString Label() const = 0;
     // The task's clock.

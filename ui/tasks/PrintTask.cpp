@@ -438,7 +438,7 @@ void TPrintTask::Discard()
     saved_.reset();
 }
 
-double TPrintTask::Share() const
+double TPrintTask::DoneShare() const
 {
     if (stage_ < TStage::Printing)
         return entries_ == 0 ? 0.0 : 0.3 * static_cast<double>(next_.Entry) / static_cast<double>(entries_);

@@ -114,7 +114,7 @@ public:
 
 protected:
     TStep Step(TClock::time_point until) override;
-    double Share() const override;
+    double DoneShare() const override;
     QString Label() const override;
 
 private:

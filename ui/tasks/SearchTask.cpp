@@ -90,7 +90,7 @@ bool TSearchTask::SearchPiece()
     return ended;
 }
 
-double TSearchTask::Share() const
+double TSearchTask::DoneShare() const
 {
     const auto length = static_cast<double>(memo_.Length());
     const auto from = static_cast<double>(from_);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/BatchRun.h"
+#include "platform/NamedFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,33 +27,20 @@ public:
     // when what it printed could not be written.
     std::optional<int> ExitCode;
     [[nodiscard]] int Report() const;
+    // What Report writes.
+    const QString& Output() const { return output_; }
 
-    // A file named on the command line, with how its name was given.
-    struct TNamed {
-        std::filesystem::path Path;
-        QString Name;
-    };
     // --diff or --table: the files to compare without a window, and how.
-    struct TBatch {
-        enum TKind { Diff, Table, TableAll } Kind;
-        std::vector<TNamed> Files;
-    };
-    std::optional<TBatch> Batch;
-    // Compares the files of --diff or --table and writes their differences
-    // to standard output; returns the exit status: 0 for none, 1 for some,
-    // 2 when a file cannot be read.
-    int RunBatch() const;
+    std::optional<TBatchJob> Batch;
 
     // The file to load at start, if one was named.
     std::optional<std::filesystem::path> FileName;
     // How that name shows in the dialog.
     QString ShownName;
     // --compare: the files it is compared with, their names as they show.
-    std::vector<TNamed> References;
+    std::vector<TNamedFile> References;
 
 private:
-    int CompareBatch() const;
-
     QString output_;
 };
 

@@ -1,9 +1,7 @@
-#include "platform/CommandLine.h"
+#include "door/CommandLine.h"
 
-#include "ConfigComparison.h"
-#include "Escaping.h"
-#include "RowOrder.h"
-#include "RowWriters.h"
+#include "door/Commands.h"
+#include "platform/Console.h"
 #include "platform/SystemPath.h"
 
 #include <QCommandLineParser>
@@ -21,23 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
-// Says on standard error that `what` could not be written, and the
-// system's reason where it gave one.
-void CannotWrite(const char* what)
-{
-    const int error = errno;
-    std::string said = std::string("cfgview: cannot write ") + what;
-    if (error != 0)
-        said += ": " + std::generic_category().message(error);
-    said += '\n';
-    std::fputs(said.c_str(), stderr);
-}
-
 // Where the names that the parser hands back stand in argv, found by the
 // parser's own rules, in their order, not by their text: names whose bytes
 // are not text in the locale's encoding decode alike.
@@ -109,12 +91,12 @@ constexpr const char* Help =
     "      --diff             compare OLD with NEW by address, without a window\n"
     "      --table            compare the FILEs by address, without a window\n"
     "      --all              with --table: every row, not only those that differ\n"
+    "\n";
+
+// After the window's keys.
+constexpr const char* HelpAfterKeys =
     "\n"
-    "Keys in the window: Ctrl+O open, Ctrl+F find, F3 and Shift+F3 next and previous\n"
-    "match, Ctrl+G go to a line or an address, F5 reload, Ctrl+P print (or make a\n"
-    "PDF), Ctrl++ Ctrl+- Ctrl+0 zoom the boxes, Ctrl+D compare with reference files\n"
-    "by address, F8 and Shift+F8 next and previous difference, F1 every key, Ctrl+Q\n"
-    "quit. The shown file is followed: it is loaded again when it changes on disk,\n"
+    "The shown file is followed: it is loaded again when it changes on disk,\n"
     "unless text has been typed into a box.\n"
     "\n"
     "--diff pairs the k-th occurrence of an address in one file with its k-th in the\n"
@@ -191,7 +173,9 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         return;
     }
     if (parser.isSet(help)) {
-        output_ = QString::fromLatin1(Usage) + QString::fromLatin1(Help);
+        output_ = QString::fromLatin1(Usage) + QString::fromLatin1(Help) +
+            QStringLiteral("Keys in the window:\n") + QString::fromStdString(HelpKeyLines()) +
+            QString::fromLatin1(HelpAfterKeys);
         ExitCode = 0;
         return;
     }
@@ -206,7 +190,10 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
             given[k], static_cast<std::size_t>(k), raw.Positional, static_cast<std::size_t>(given.size()));
     };
     if (tabled || differing) {
-        TBatch batch {differing ? TBatch::Diff : parser.isSet(all) ? TBatch::TableAll : TBatch::Table, {}};
+        TBatchJob batch {differing  ? TBatchJob::Diff
+                : parser.isSet(all) ? TBatchJob::TableAll
+                                    : TBatchJob::Table,
+            {}};
         for (qsizetype k = 0; k < given.size(); ++k)
             batch.Files.push_back({positional(k), given[k]});
         Batch = std::move(batch);
@@ -248,106 +235,6 @@ int TCommandLine::Report() const
         return 2;
     }
     return ExitCode.value_or(0);
-}
-
-int TCommandLine::RunBatch() const
-{
-    // A file whose line or rows take more memory than the program may have
-    // is trouble, said as such, not an abort.
-    try {
-        return CompareBatch();
-    } catch (const std::bad_alloc&) {
-        std::fputs("cfgview: out of memory\n", stderr);
-        return 2;
-    }
-}
-
-int TCommandLine::CompareBatch() const
-{
-    if (!Batch)
-        return 2;
-    std::string reason;
-    const auto refuse = [&reason](const QString& name) {
-        const QByteArray said =
-            QStringLiteral("cfgview: %1: %2\n").arg(name, QString::fromStdString(reason)).toLocal8Bit();
-        std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
-        std::fflush(stderr);
-        return 2;
-    };
-#ifdef __GLIBC__
-    // Several files are walked in parts, each on a thread of its own, and
-    // the GNU C library keeps what a thread frees for that thread's own
-    // arena: the rows that a part's walk leaves would not be reused by the
-    // thread that orders them all, and would be held twice. One arena for
-    // every thread: the comparison's allocate little, and seldom.
-    mallopt(M_ARENA_MAX, 1);
-#endif
-    std::vector<std::unique_ptr<TByteSource>> sources;
-    std::vector<TByteSource*> files;
-    for (const TNamed& file : Batch->Files) {
-        sources.push_back(OpenConfigFile(file.Path, reason));
-        if (!sources.back())
-            return refuse(file.Name);
-        files.push_back(sources.back().get());
-    }
-    // Read as they are compared, as the window's comparison does: only the
-    // rows kept are held, never a whole file.
-    std::optional<TConfigComparison> comparison;
-    try {
-        comparison.emplace(files,
-            TComparisonOptions {.Order = TComparisonOptions::TOrder::ByAddress,
-                .Rows = Batch->Kind == TBatch::TableAll ? TComparisonOptions::TRows::All
-                                                        : TComparisonOptions::TRows::Differing,
-                // Written without their lines: only the rows' order needs them.
-                .Lines = false});
-    } catch (const TConfigReadError& error) {
-        reason = error.what();
-        const auto failed = std::find(files.begin(), files.end(), &error.Source());
-        return refuse(Batch->Files[static_cast<std::size_t>(failed - files.begin())].Name);
-    }
-    const TConfigRows& rows = comparison->Rows();
-    std::string out;
-    if (Batch->Kind != TBatch::Diff) {
-        out += "adresse";
-        for (const TNamed& file : Batch->Files) {
-            out += '\t';
-#ifdef _WIN32
-            const QByteArray name = file.Name.toUtf8();
-            AppendEscapedName(out, std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-#else
-            // The name's own bytes, which need not be UTF-8 (shown then as
-            // \xHH), not their decoded text, in which such bytes are lost.
-            AppendEscapedName(out, file.Path.native());
-#endif
-        }
-        out += '\n';
-    }
-    // Written a mebibyte at a time, so that the text of many rows is never
-    // held whole.
-    bool written = true;
-    const auto write = [&] {
-        written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        out.clear();
-    };
-    TConfigRow row;
-    bool differ = false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows.Read(i, row);
-        differ = differ || !row.Agrees();
-        if (Batch->Kind == TBatch::Diff)
-            AppendDifferenceLine(out, row);
-        else
-            AppendTableLine(out, row);
-        if (out.size() >= (1U << 20))
-            write();
-    }
-    write();
-    errno = 0;
-    if (std::fflush(stdout) != 0 || !written) {
-        CannotWrite("the differences");
-        return 2;
-    }
-    return differ ? 1 : 0;
 }
 
 std::vector<char*> WithoutWindowOptions(int argc, char** argv)
