@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Two files as --diff writes them, more as --table does.
     const bool asTable = count > 2;
-    const std::string expected = ReferenceModel::Described(ReferenceModel::Rows(texts), asTable);
+    const auto model = ReferenceModel::Rows(texts);
+    const std::string withLines = ReferenceModel::Described(model, asTable);
+    const std::string withoutLines = ReferenceModel::Described(model, asTable, false);
     // As --diff and --table compare, without lines; by address with them;
     // and in the window's order.
     constexpr std::pair<TComparisonOptions::TOrder, bool> ways[] = {
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TConfigRows rows = comparison.Rows();
         if (order == TComparisonOptions::TOrder::ByLastFile)
             OrderByAddress(rows);
-        const std::string found = ReferenceModel::Described(rows, asTable);
+        const std::string found = ReferenceModel::Described(rows, asTable, lines);
+        const std::string& expected = lines ? withLines : withoutLines;
         if (found != expected) {
             std::fprintf(
                 stderr, "the comparison differs from the model:\n%s---\n%s", found.c_str(), expected.c_str());

@@ -122,8 +122,8 @@ inline TRows Rows(const std::vector<std::string>& texts, bool all = false)
 }
 
 // Rows written as --diff writes them (two files) or as --table does, each
-// followed by its cells' lines ("OLD/NEW").
-template<typename TRowsOf> std::string Described(const TRowsOf& rows, bool asTable = false)
+// followed by its cells' lines ("OLD/NEW") unless `lines` is false.
+template<typename TRowsOf> std::string Described(const TRowsOf& rows, bool asTable = false, bool lines = true)
 {
     std::string out;
     for (const TConfigRow& row : rows) {
@@ -131,6 +131,8 @@ template<typename TRowsOf> std::string Described(const TRowsOf& rows, bool asTab
             AppendTableLine(out, row);
         else
             AppendDifferenceLine(out, row);
+        if (!lines)
+            continue;
         for (std::size_t file = 0; file < row.Cells.size(); ++file) {
             if (file > 0)
                 out += '/';

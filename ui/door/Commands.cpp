@@ -21,7 +21,8 @@ std::vector<TWindowCommand> MakeCommands()
         {Ask, TRequest::Open, {{Ctrl | Qt::Key_O}}, "Ctrl+O : ouvrir un fichier", "Ctrl+O", "open a file"},
         {Ask, TRequest::ShowFind, {{Ctrl | Qt::Key_F}}, "Ctrl+F : rechercher", "Ctrl+F", "find"},
         {Ask, TRequest::FindNext, {{Plain(Qt::Key_F3)}}, "F3 : suivant", "F3", "next match"},
-        {Ask, TRequest::FindPrevious, {{Shift | Qt::Key_F3}}, "Maj+F3 : précédent", "Shift+F3", "previous match"},
+        {Ask, TRequest::FindPrevious, {{Shift | Qt::Key_F3}}, "Maj+F3 : précédent", "Shift+F3",
+            "previous match"},
         {Ask, TRequest::ShowGoTo, {{Ctrl | Qt::Key_G}}, "Ctrl+G : aller à une ligne ou une adresse", "Ctrl+G",
             "go to a line or an address"},
         {Ask, TRequest::Reload, {{Plain(Qt::Key_F5)}}, "F5 : recharger", "F5", "reload"},
@@ -38,8 +39,8 @@ std::vector<TWindowCommand> MakeCommands()
             "compare with reference files by address"},
         {Ask, TRequest::NextDifference, {{Plain(Qt::Key_F8)}}, "F8 : différence suivante", "F8",
             "next difference"},
-        {Ask, TRequest::PreviousDifference, {{Shift | Qt::Key_F8}}, "Maj+F8 : différence précédente", "Shift+F8",
-            "previous difference"},
+        {Ask, TRequest::PreviousDifference, {{Shift | Qt::Key_F8}}, "Maj+F8 : différence précédente",
+            "Shift+F8", "previous difference"},
         // From the window as from the progress dialog, which does not keep
         // the keyboard to itself.
         {Ask, TRequest::Stop, {{Plain(Qt::Key_Escape)}}, "Échap : arrêter", "Escape",
