@@ -42,7 +42,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntr
             rows.Add(kept, address, cells);
     };
     TWaiting<Fixed> waiting(kept, count);
-    // On the stack for two files.
+    // On the stack for a few files.
     PerFile<Fixed, const TConfigEntry*> current(count);
     PerFile<Fixed, TConfigCell> cells(count);
     PerFile<Fixed, char> live(count);

@@ -56,7 +56,8 @@ template<std::size_t Fixed> class TWaiting {
 public:
     TWaiting(TKeptBytes& kept, std::size_t files) : kept_(kept), files_(files), cells_(files) { }
 
-    // How many files: known to the compiler for two, whose loops it unrolls.
+    // How many files: known to the compiler for two to four, whose loops it
+    // unrolls.
     std::size_t Files() const { return Fixed != 0 ? Fixed : files_; }
 
     // Whether the entries come with their keys: a pair's are read one at a

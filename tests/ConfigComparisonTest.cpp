@@ -164,7 +164,7 @@ TEST(ConfigComparison, LinesOfTheDifferences)
 std::string RandomFile(std::mt19937& random)
 {
     static const std::vector<std::string> pieces {"1", "2", "12", "A", "A B", " ", "", "x\ny", "\t", "\\",
-        "\xE9", "\x81", std::string(1, '\0'), "\x1a", Marker};
+        "\xE9", "\x81", std::string(1, '\0'), "\x1a", "\"", "absente", Marker};
     static const std::vector<std::string> ends {"\r\n", "\r", "\n"};
     std::string text;
     const int lines = std::uniform_int_distribution<int>(0, 30)(random);
@@ -382,6 +382,93 @@ TEST(ConfigComparison, AgreesWithTheModelOnRandomSets)
             }
             EXPECT_EQ(written, model);
         }
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The window's copy as a CSV reader told TAB, quotes and NULL 'absente'
+// reads it: a record a line, a field a cell, NULL for an unquoted absente.
+std::vector<std::vector<std::optional<std::string>>> ReadCopy(std::string_view text)
+{
+    std::vector<std::vector<std::optional<std::string>>> records(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::string field;
+        bool quoted = false;
+        if (text[at] == '"') {
+            quoted = true;
+            for (++at; at < text.size(); ++at) {
+                if (text[at] == '"' && (at + 1 >= text.size() || text[at + 1] != '"'))
+                    break;
+                if (text[at] == '"')
+                    ++at;
+                field += text[at];
+            }
+            ++at; // the closing quote
+        } else {
+            while (at < text.size() && text[at] != '\t' && text[at] != '\n')
+                field += text[at++];
+        }
+        records.back().push_back(!quoted && field == "absente" ? std::nullopt : std::optional(field));
+        if (at < text.size() && text[at++] == '\n' && at < text.size())
+            records.emplace_back();
+    }
+    return records;
+}
+
+// What the copy's records say of the model's rows: the shown (last) file's
+// line, the address, the shown file's data, then each reference's.
+std::vector<std::vector<std::optional<std::string>>> CopyModel(
+    const std::vector<std::string>& titles, const std::vector<TConfigRow>& rows)
+{
+    std::vector<std::vector<std::optional<std::string>>> records;
+    records.emplace_back(titles.begin(), titles.end());
+    const auto data = [](const TConfigCell& cell) {
+        return cell.Present() ? std::optional(std::string(cell.Data)) : std::nullopt;
+    };
+    for (const TConfigRow& row : rows) {
+        auto& record = records.emplace_back();
+        record.push_back(row.Cells.back().Present() ? std::to_string(row.Cells.back().Line) : std::string());
+        record.push_back(std::string(row.Address));
+        record.push_back(data(row.Cells.back()));
+        for (std::size_t file = 0; file + 1 < row.Cells.size(); ++file)
+            record.push_back(data(row.Cells[file]));
+    }
+    return records;
+}
+
+// The copy of every row of random sets, read back, is the model's rows:
+// data with TABs, line ends, quotes or that reads absente, and empty data,
+// never read as an absent entry nor as another cell.
+TEST(ConfigComparison, TheWindowsCopyReadsBackAsTheRows)
+{
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 1000; ++round) {
+        const std::string first = RandomFile(random);
+        std::vector<std::string> texts {first};
+        const int count = std::uniform_int_distribution<int>(2, 4)(random);
+        while (static_cast<int>(texts.size()) < count)
+            texts.push_back(Edited(first, random));
+        SCOPED_TRACE("round " + std::to_string(round) + "\nfiles: " + testing::PrintToString(texts));
+        std::deque<TMemorySource> sources;
+        std::vector<TByteSource*> files;
+        for (const std::string& text : texts)
+            files.push_back(&sources.emplace_back(text));
+        const TConfigComparison comparison(
+            files, {.Order = TComparisonOptions::TOrder::ByAddress, .Rows = AllRows});
+        std::vector<std::string> titles {"Ligne", "Adresse", "Ici"};
+        for (int file = 1; file < count; ++file)
+            titles.push_back(file == 1 ? "a \"quoted\" name" : "ref\t" + std::to_string(file));
+        // The bytes as they are, so that every byte the quoting must see
+        // comes through.
+        const TCopyWriter writer(titles, [](std::string& out, std::string_view bytes) { out += bytes; });
+        std::string copied;
+        writer.AppendHeader(copied);
+        for (const TConfigRow& row : comparison.Rows())
+            writer.AppendRow(copied, row);
+        const ReferenceModel::TRows model = ReferenceModel::Rows(texts, true);
+        EXPECT_EQ(ReadCopy(copied), CopyModel(titles, model.Rows));
         if (testing::Test::HasFailure())
             return;
     }

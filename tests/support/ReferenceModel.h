@@ -125,12 +125,13 @@ inline TRows Rows(const std::vector<std::string>& texts, bool all = false)
 // followed by its cells' lines ("OLD/NEW") unless `lines` is false.
 template<typename TRowsOf> std::string Described(const TRowsOf& rows, bool asTable = false, bool lines = true)
 {
+    // Through the writers that --diff and --table write with.
+    const TTableWriter table({});
+    const TDifferenceWriter differences;
+    const TRowWriter& writer = asTable ? static_cast<const TRowWriter&>(table) : differences;
     std::string out;
     for (const TConfigRow& row : rows) {
-        if (asTable)
-            AppendTableLine(out, row);
-        else
-            AppendDifferenceLine(out, row);
+        writer.AppendRow(out, row);
         if (!lines)
             continue;
         for (std::size_t file = 0; file < row.Cells.size(); ++file) {

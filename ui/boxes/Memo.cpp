@@ -4,6 +4,7 @@
 #include "platform/AccessibleAs.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Application.h"
+#include "platform/ShownText.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -404,8 +405,8 @@ void TMemo::MeasureBytes()
     // ("NUL", "ESC", "x81"); three wide letters are at least as wide.
     const int controlMark = metrics.horizontalAdvance(QStringLiteral("WWW"));
     for (int byte = 0; byte < 256; ++byte) {
-        const auto utf8 = TAnsiCodec::Instance().Utf8(static_cast<unsigned char>(byte));
-        const QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        const char one = static_cast<char>(byte);
+        const QString shown = ShownText(std::string_view(&one, 1));
         byteWidths_[static_cast<std::size_t>(byte)] =
             shown.size() == 1 && shown[0].category() == QChar::Other_Control
             ? controlMark

@@ -5,6 +5,7 @@
 #include "dialogs/WindowKeys.h"
 #include "dialogs/WindowPlace.h"
 #include "platform/AnsiCodec.h"
+#include "platform/ShownText.h"
 #include "tasks/PrintTask.h"
 
 #include <QAccessible>
@@ -44,18 +45,11 @@ constexpr std::size_t MostShown = 1000;
 QString ShownCut(std::string_view bytes)
 {
     if (bytes.size() <= MostShown)
-        return TDifferenceModel::Readable(ShownBytes(bytes));
-    return TDifferenceModel::Readable(ShownBytes(bytes.substr(0, MostShown))) +
+        return TDifferenceModel::Readable(ShownText(bytes));
+    return TDifferenceModel::Readable(ShownText(bytes.substr(0, MostShown))) +
         QStringLiteral("… [coupé : %1 caractères en tout]").arg(bytes.size());
 }
 } // namespace
-
-QString ShownBytes(std::string_view bytes)
-{
-    std::string buffer;
-    const std::string_view text = TAnsiCodec::Instance().Utf8(bytes, buffer);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString TDifferenceModel::Describe(int index) const
 {
@@ -125,7 +119,7 @@ QString TDifferenceModel::Title(int column) const
 
 QString TDifferenceModel::Cell(std::size_t index, int column) const
 {
-    return Text(index, column, ShownBytes);
+    return Text(index, column, ShownText);
 }
 
 QString TDifferenceModel::Shown(std::size_t index, int column) const

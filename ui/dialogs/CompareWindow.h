@@ -80,9 +80,6 @@ private:
     QStringList references_;
 };
 
-// The bytes of a file as the boxes show them.
-QString ShownBytes(std::string_view bytes);
-
 // A window of its own beside the main one, that lists the differences of
 // the shown file from a reference. Choosing a row (a click, Return) asks to
 // go to it; closing the window ends the comparison. Its foot says what the

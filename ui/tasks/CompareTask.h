@@ -74,7 +74,7 @@ private:
     // which says it with its reason.
     std::exception_ptr error_;
 
-    // How far the reading of both files has got.
+    // How far the reading of the files has got.
     std::atomic<std::uint64_t> done_ {0};
     std::atomic<std::uint64_t> size_ {0};
     std::atomic<bool> finished_ {false}; // the thread's work is over
