@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+class TIgnoreList;
+
 // How a comparison is made; each field's default is the window's.
 struct TComparisonOptions {
     enum class TOrder {
@@ -29,4 +31,6 @@ struct TComparisonOptions {
     std::size_t Parts = 0;
     // The bytes a file is read by at a time.
     std::size_t Block = DefaultBlock;
+    // Addresses whose rows are left out, when given; kept by the caller.
+    const TIgnoreList* Ignored = nullptr;
 };

@@ -57,7 +57,7 @@ TConfigComparison::TConfigComparison(std::span<TByteSource* const> sources, cons
         batches.push_back(owned.back().get());
     }
     const auto walkPart = [&](std::size_t part, const std::function<bool()>& goOn, TKeptBytes& kept) {
-        return PairRows(files, batches, part, goOn, rows, lines, kept);
+        return PairRows(files, batches, part, goOn, rows, lines, options.Ignored, kept);
     };
     if (parts == 1)
         rows_ = walkPart(0, more, bytes_);

@@ -44,3 +44,80 @@ void AppendEscapedName(std::string& out, std::string_view utf8)
         }
     }
 }
+
+namespace {
+// A character below 0x80 as JSON's string escapes have it, or itself.
+void AppendJsonAscii(std::string& out, char c)
+{
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    case '\b':
+        out += "\\b";
+        return;
+    case '\f':
+        out += "\\f";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    default:
+        break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+        out += "\\u00";
+        out += HexDigits[byte >> 4];
+        out += HexDigits[byte & 0xF];
+    } else {
+        out += c;
+    }
+}
+} // namespace
+
+void AppendJsonBytes(std::string& out, std::string_view bytes)
+{
+    out += '"';
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            AppendJsonAscii(out, c);
+            continue;
+        }
+        const char16_t character = Windows1252::Character(byte);
+        if (character == 0) {
+            out += "\\u00";
+            out += HexDigits[byte >> 4];
+            out += HexDigits[byte & 0xF];
+        } else {
+            Windows1252::AppendUtf8(out, character);
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonName(std::string& out, std::string_view utf8)
+{
+    std::string shown;
+    AppendEscapedName(shown, utf8);
+    // What AppendEscapedName leaves of ASCII is escaped already (\t, \\):
+    // as text, each of its characters is the JSON string's.
+    out += '"';
+    for (const char c : shown) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            AppendJsonAscii(out, c);
+        else
+            out += c;
+    }
+    out += '"';
+}

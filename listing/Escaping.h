@@ -65,3 +65,15 @@ template<typename TPut> inline void AppendPut(std::string& out, std::size_t most
     out.resize(size + most);
     out.resize(static_cast<std::size_t>(put(out.data() + size) - out.data()));
 }
+
+// Bytes as a JSON string, quotes included, in UTF-8: each byte one
+// character, as AppendEscaped shows it (Windows-1252's, and the five bytes
+// the code page leaves undefined as the C1 controls of their numbers);
+// control characters, the quote and the backslash as JSON's escapes. Each
+// byte reads back as a character of its own: nothing is lost.
+void AppendJsonBytes(std::string& out, std::string_view bytes);
+
+// A name, text in UTF-8, as a JSON string: its characters as they are, a
+// byte that is not UTF-8 as AppendEscapedName writes it (\xHH, read back
+// with its backslash).
+void AppendJsonName(std::string& out, std::string_view utf8);

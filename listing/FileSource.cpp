@@ -97,6 +97,38 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
     return std::unique_ptr<TFileSource>(new TFileSource(handle, static_cast<std::uint64_t>(size.QuadPart)));
 }
 
+std::unique_ptr<TFileSource> TFileSource::OpenFileOrPipe(
+    const std::filesystem::path& fileName, std::string& reason)
+{
+    // A named pipe (\\.\pipe\NAME) is no file of the disk; its handle reads
+    // as a pipe does.
+    if (fileName.native().rfind(L"\\\\.\\pipe\\", 0) == 0) {
+        HANDLE handle = ::CreateFileW(
+            fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            reason =
+                SystemReason(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+            return nullptr;
+        }
+        return std::unique_ptr<TFileSource>(new TFileSource(handle, 0));
+    }
+    return Open(fileName, reason);
+}
+
+std::unique_ptr<TFileSource> TFileSource::OpenStandardInput(std::string& reason)
+{
+    HANDLE handle = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_INPUT_HANDLE), ::GetCurrentProcess(),
+            &handle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        reason = "no standard input";
+        return nullptr;
+    }
+    LARGE_INTEGER size {};
+    const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size);
+    return std::unique_ptr<TFileSource>(
+        new TFileSource(handle, disk ? static_cast<std::uint64_t>(size.QuadPart) : 0));
+}
+
 TFileSource::~TFileSource()
 {
     ::CloseHandle(handle_);
@@ -164,6 +196,44 @@ std::unique_ptr<TFileSource> TFileSource::Open(const std::filesystem::path& file
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::unique_ptr<TFileSource>(new TFileSource(fd, static_cast<std::uint64_t>(status.st_size)));
+}
+
+std::unique_ptr<TFileSource> TFileSource::OpenFileOrPipe(
+    const std::filesystem::path& fileName, std::string& reason)
+{
+    std::error_code error;
+    if (IsUsableName(fileName.native()) && std::filesystem::is_fifo(fileName, error)) {
+        const int fd =
+            RetryOnSignal([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+        struct stat status { };
+        if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+            reason = fd < 0 ? SystemReason(std::error_code(errno, std::generic_category())) : "not a pipe";
+            if (fd >= 0)
+                ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<TFileSource>(new TFileSource(fd, 0));
+    }
+    return Open(fileName, reason);
+}
+
+std::unique_ptr<TFileSource> TFileSource::OpenStandardInput(std::string& reason)
+{
+    const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    struct stat status { };
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        reason = SystemReason(std::error_code(errno, std::generic_category()));
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        reason = "a folder, not a file";
+        return nullptr;
+    }
+    return std::unique_ptr<TFileSource>(
+        new TFileSource(fd, IsRegular(status) ? static_cast<std::uint64_t>(status.st_size) : 0));
 }
 
 TFileSource::~TFileSource()

@@ -23,6 +23,16 @@ public:
     // Like Open, with the system's reason when the file does not open.
     static std::unique_ptr<TFileSource> Open(const std::filesystem::path& fileName, std::string& reason);
 
+    // For a comparison without a window, whose files may come from another
+    // program: a pipe or a FIFO as well as a regular file, read to its end
+    // as it comes (a FIFO's opening waits for its writer, as the user who
+    // named it expects); anything else as Open says.
+    static std::unique_ptr<TFileSource> OpenFileOrPipe(
+        const std::filesystem::path& fileName, std::string& reason);
+    // The program's standard input, "-" on a command line: a regular file
+    // as Open reads one, else read to its end.
+    static std::unique_ptr<TFileSource> OpenStandardInput(std::string& reason);
+
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;

@@ -1,6 +1,7 @@
 #include "PairingWalk.h"
 
 #include "EntryBatches.h"
+#include "IgnoreList.h"
 #include "ShortBytes.h"
 #include "WaitingTable.h"
 
@@ -23,7 +24,7 @@ requires(Fixed != 0) struct PerFile<Fixed, T> : std::array<T, Fixed> {
 template<std::size_t Fixed>
 TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntryBatches* const> batches,
     std::size_t part, const std::function<bool()>& more, TComparisonOptions::TRows which, bool lines,
-    TKeptBytes& kept)
+    const TIgnoreList* ignored, TKeptBytes& kept)
 {
     const std::size_t count = Fixed != 0 ? Fixed : files.size();
     // Asked once in so many steps of the side-by-side walk.
@@ -38,7 +39,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntr
     const bool all = which == TComparisonOptions::TRows::All;
     TConfigRows rows(count, lines);
     const auto made = [&](std::string_view address, std::span<const TConfigCell> cells) {
-        if (all || !AllAgree(cells))
+        if ((all || !AllAgree(cells)) && (ignored == nullptr || !ignored->Ignores(address)))
             rows.Add(kept, address, cells);
     };
     TWaiting<Fixed> waiting(kept, count);
@@ -116,7 +117,7 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntr
                     bool agree = true;
                     for (std::size_t file = 1; file < count; ++file)
                         agree = agree && ShortBytes::Same(current[file]->Data, current[0]->Data);
-                    if (all || !agree) {
+                    if ((all || !agree) && (ignored == nullptr || !ignored->Ignores(address))) {
                         for (std::size_t file = 0; file < count; ++file)
                             cells[file] = {current[file]->Data, current[file]->Line};
                         rows.Add(kept, address, cells);
@@ -170,17 +171,17 @@ TConfigRows FindRows(std::span<TConfigEntryReader* const> files, std::span<TEntr
 
 TConfigRows PairRows(std::span<TConfigEntryReader* const> files, std::span<TEntryBatches* const> batches,
     std::size_t part, const std::function<bool()>& more, TComparisonOptions::TRows which, bool lines,
-    TKeptBytes& kept)
+    const TIgnoreList* ignored, TKeptBytes& kept)
 {
     // A few files, the usual cases, with loops the compiler unrolls.
     switch (files.size()) {
     case 2:
-        return FindRows<2>(files, batches, part, more, which, lines, kept);
+        return FindRows<2>(files, batches, part, more, which, lines, ignored, kept);
     case 3:
-        return FindRows<3>(files, batches, part, more, which, lines, kept);
+        return FindRows<3>(files, batches, part, more, which, lines, ignored, kept);
     case 4:
-        return FindRows<4>(files, batches, part, more, which, lines, kept);
+        return FindRows<4>(files, batches, part, more, which, lines, ignored, kept);
     default:
-        return FindRows<0>(files, batches, part, more, which, lines, kept);
+        return FindRows<0>(files, batches, part, more, which, lines, ignored, kept);
     }
 }

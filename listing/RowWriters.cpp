@@ -48,7 +48,103 @@ void AppendTableLine(std::string& out, const TConfigRow& row)
 
 void TDifferenceWriter::AppendRow(std::string& out, const TConfigRow& row) const
 {
-    AppendDifferenceLine(out, row);
+    if (!colour_) {
+        AppendDifferenceLine(out, row);
+        return;
+    }
+    // git's colours: old red, new green, each ended where it ends.
+    constexpr std::string_view Red = "\x1b[31m";
+    constexpr std::string_view Green = "\x1b[32m";
+    constexpr std::string_view Plain = "\x1b[m";
+    const TConfigCell& before = row.Cells[0];
+    const TConfigCell& after = row.Cells[1];
+    if (!before.Present() || !after.Present()) {
+        out += before.Present() ? Red : Green;
+        std::string line;
+        AppendDifferenceLine(line, row);
+        line.pop_back();
+        out += line;
+        out += Plain;
+        out += '\n';
+        return;
+    }
+    out += "~\t";
+    AppendEscaped(out, row.Address);
+    out += '\t';
+    out += Red;
+    AppendEscaped(out, before.Data);
+    out += Plain;
+    out += '\t';
+    out += Green;
+    AppendEscaped(out, after.Data);
+    out += Plain;
+    out += '\n';
+}
+
+void TTextWriter::AppendRow(std::string& out, const TConfigRow& row) const
+{
+    const TConfigCell& cell = row.Cells.front();
+    AppendPut(out, (row.Address.size() + cell.Data.size()) * MostEscaped + 2, [&](char* at) {
+        at = PutEscaped(at, row.Address);
+        *at++ = '\t';
+        at = PutEscaped(at, cell.Data);
+        *at++ = '\n';
+        return at;
+    });
+}
+
+void TJsonLinesWriter::AppendHeader(std::string& out) const
+{
+    out += "{\"format\":\"cfgview\",\"version\":";
+    out += std::to_string(Version);
+    out += ",\"output\":\"";
+    out += output_ == TOutput::Diff ? "diff" : output_ == TOutput::Table ? "table" : "text";
+    out += "\",\"files\":[";
+    for (std::size_t file = 0; file < names_.size(); ++file) {
+        if (file > 0)
+            out += ',';
+        AppendJsonName(out, names_[file]);
+    }
+    out += "]}\n";
+}
+
+void TJsonLinesWriter::AppendRow(std::string& out, const TConfigRow& row) const
+{
+    const auto data = [&](const TConfigCell& cell) {
+        if (cell.Present())
+            AppendJsonBytes(out, cell.Data);
+        else
+            out += "null";
+    };
+    if (output_ == TOutput::Diff) {
+        const TConfigCell& before = row.Cells[0];
+        const TConfigCell& after = row.Cells[1];
+        out += "{\"change\":\"";
+        out += !before.Present() ? "added" : !after.Present() ? "removed" : "changed";
+        out += "\",\"address\":";
+        AppendJsonBytes(out, row.Address);
+        out += ",\"old\":";
+        data(before);
+        out += ",\"new\":";
+        data(after);
+        out += "}\n";
+        return;
+    }
+    out += "{\"address\":";
+    AppendJsonBytes(out, row.Address);
+    out += ",\"data\":";
+    if (output_ == TOutput::Text) {
+        data(row.Cells.front());
+    } else {
+        out += '[';
+        for (std::size_t file = 0; file < row.Cells.size(); ++file) {
+            if (file > 0)
+                out += ',';
+            data(row.Cells[file]);
+        }
+        out += ']';
+    }
+    out += "}\n";
 }
 
 void TTableWriter::AppendHeader(std::string& out) const

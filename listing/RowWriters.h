@@ -19,10 +19,52 @@ public:
     virtual void AppendRow(std::string& out, const TConfigRow& row) const = 0;
 };
 
-// --diff's, of two files: no header; a row as AppendDifferenceLine writes it.
+// --diff's, of two files: no header; a row as AppendDifferenceLine writes it,
+// or with `colour` as git colours a difference on a terminal: a removed
+// line red, an added one green, a changed one's old data red and its new
+// data green.
 class TDifferenceWriter final : public TRowWriter {
 public:
+    explicit TDifferenceWriter(bool colour = false) : colour_(colour) { }
     void AppendRow(std::string& out, const TConfigRow& row) const override;
+
+private:
+    bool colour_;
+};
+
+// --text's, of one file: no header; an entry a line, ADDRESS TAB DATA,
+// escaped as --diff's.
+class TTextWriter final : public TRowWriter {
+public:
+    void AppendRow(std::string& out, const TConfigRow& row) const override;
+};
+
+// JSON Lines, for scripts, of --diff, --table and --text alike: UTF-8, a
+// JSON value a line. The first names the format, its version, what was
+// asked and the files:
+//   {"format":"cfgview","version":1,"output":"diff","files":["old.cfg","new.cfg"]}
+// then an object a row, with bytes as AppendJsonBytes writes them and null
+// for a file that has no such entry:
+//   diff:  {"change":"changed","address":"12","old":"3F","new":"40"}
+//          ("removed": "new" is null; "added": "old" is null)
+//   table: {"address":"12","data":["3F",null,"40"]}
+//   text:  {"address":"12","data":"3F"}
+class TJsonLinesWriter final : public TRowWriter {
+public:
+    enum class TOutput { Diff, Table, Text };
+    static constexpr int Version = 1;
+
+    // The files' names as the system gave them, UTF-8 where they are text.
+    TJsonLinesWriter(TOutput output, std::vector<std::string> names)
+        : output_(output), names_(std::move(names))
+    {
+    }
+    void AppendHeader(std::string& out) const override;
+    void AppendRow(std::string& out, const TConfigRow& row) const override;
+
+private:
+    TOutput output_;
+    std::vector<std::string> names_;
 };
 
 // --table's, of any number of files: a header line, "adresse" then each

@@ -42,12 +42,14 @@ TRawNames RawNames(int argc, const char* const* argv)
             // -compare as --compare: single dashes start long options too.
             const std::string_view option = argument.substr(argument[1] == '-' ? 2 : 1);
             const std::size_t equals = option.find('=');
-            if (option.substr(0, equals) != "compare")
+            const std::string_view name = option.substr(0, equals);
+            const bool valued = name == "compare" || name == "format" || name == "ignore" || name == "color";
+            if (!valued || (equals == std::string_view::npos && i + 1 >= argc))
                 continue;
-            if (equals != std::string_view::npos)
-                names.Compared.push_back(option.substr(equals + 1));
-            else if (i + 1 < argc)
-                names.Compared.push_back(argv[++i]);
+            const std::string_view value =
+                equals != std::string_view::npos ? option.substr(equals + 1) : argv[++i];
+            if (name == "compare")
+                names.Compared.push_back(value);
         }
     }
     return names;
@@ -132,25 +134,51 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
     const QCommandLineOption compare(QStringLiteral("compare"), QString(), QStringLiteral("REFERENCE"));
     const QCommandLineOption table(QStringLiteral("table"));
     const QCommandLineOption all(QStringLiteral("all"));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(diff);
-    parser.addOption(compare);
-    parser.addOption(table);
-    parser.addOption(all);
+    const QCommandLineOption text(QStringLiteral("text"));
+    const QCommandLineOption gitDiff(QStringLiteral("git-diff"));
+    const QCommandLineOption quiet(QStringList {QStringLiteral("q"), QStringLiteral("quiet")});
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption ignore(QStringLiteral("ignore"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption color(QStringLiteral("color"), QString(), QStringLiteral("WHEN"));
+    for (const QCommandLineOption* option :
+        {&help, &version, &diff, &compare, &table, &all, &text, &gitDiff, &quiet, &format, &ignore, &color})
+        parser.addOption(*option);
 
     const QString program = QStringLiteral("cfgview");
     const bool parsed = parser.parse(arguments);
     const bool answered = parsed && (parser.isSet(help) || parser.isSet(version));
-    const bool tabled = parsed && !answered && parser.isSet(table);
-    const bool differing = parsed && !answered && !tabled && parser.isSet(diff);
-    const bool referenced = parsed && !answered && !tabled && !differing && parser.isSet(compare);
+    // The form asked, the first of these that is set.
+    const bool gitting = parsed && !answered && parser.isSet(gitDiff);
+    const bool texting = parsed && !answered && !gitting && parser.isSet(text);
+    const bool tabled = parsed && !answered && !gitting && !texting && parser.isSet(table);
+    const bool differing = parsed && !answered && !gitting && !texting && !tabled && parser.isSet(diff);
+    const bool batch = gitting || texting || tabled || differing;
+    const bool referenced = parsed && !answered && !batch && parser.isSet(compare);
     const QStringList given = parsed ? parser.positionalArguments() : QStringList();
     const qsizetype least = parser.isSet(all) ? 1 : 2;
+    const int forms = static_cast<int>(parser.isSet(gitDiff)) + static_cast<int>(parser.isSet(text)) +
+        static_cast<int>(parser.isSet(table)) + static_cast<int>(parser.isSet(diff));
+    const QString formatName = parser.value(format);
+    const QString colorName = parser.value(color);
+    TIgnoreList ignored;
     QString error = parser.errorText();
     if (error.isEmpty() && !answered) {
-        if (tabled && parser.isSet(diff))
-            error = QStringLiteral("--table and --diff cannot go together.");
+        std::string wrong;
+        for (const QString& list : parser.values(ignore)) {
+            if (error.isEmpty() && !ignored.Add(list.toStdString(), wrong))
+                error = QStringLiteral("--ignore=%1: %2.").arg(list, QString::fromStdString(wrong));
+        }
+    }
+    if (error.isEmpty() && !answered) {
+        if (forms > 1)
+            error = QStringLiteral("--diff, --table, --text and --git-diff cannot go together.");
+        else if (gitting && given.size() != 1 && given.size() != 7 && given.size() != 9)
+            error =
+                QStringLiteral("--git-diff takes the arguments git gives an external diff: "
+                               "PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE [NEW-PATH INFO], "
+                               "or PATH alone for a path not merged.");
+        else if (texting && given.size() != 1)
+            error = QStringLiteral("--text writes one file: cfgview --text FILE.");
         else if (tabled && given.size() < least)
             error =
                 QStringLiteral("--table compares two files or more: cfgview --table [--all] FILE FILE...");
@@ -158,9 +186,19 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
             error = QStringLiteral("--all goes with --table: cfgview --table --all FILE...");
         else if (differing && given.size() != 2)
             error = QStringLiteral("--diff compares two files: cfgview --diff OLD NEW.");
+        else if (parser.isSet(quiet) && !tabled && !differing)
+            error = QStringLiteral("--quiet goes with --diff and --table.");
+        else if (parser.isSet(format) && formatName != QLatin1String("tsv") &&
+            formatName != QLatin1String("jsonl"))
+            error = QStringLiteral("--format=%1: the formats are tsv and jsonl.").arg(formatName);
+        else if (parser.isSet(format) && !texting && !tabled && !differing)
+            error = QStringLiteral("--format goes with --diff, --table and --text.");
+        else if (parser.isSet(color) && colorName != QLatin1String("auto") &&
+            colorName != QLatin1String("always") && colorName != QLatin1String("never"))
+            error = QStringLiteral("--color=%1: WHEN is auto, always or never.").arg(colorName);
         else if (referenced && given.isEmpty())
             error = QStringLiteral("--compare shows one file: cfgview --compare REFERENCE... FILE.");
-        else if (!tabled && !differing && !referenced && given.size() > 1)
+        else if (!batch && !referenced && given.size() > 1)
             error = QStringLiteral("Only one file can be given.");
     }
     if (!parsed || !error.isEmpty()) {
@@ -189,16 +227,36 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
         return PathOf(
             given[k], static_cast<std::size_t>(k), raw.Positional, static_cast<std::size_t>(given.size()));
     };
-    if (tabled || differing) {
-        TBatchJob batch {differing  ? TBatchJob::Diff
-                : parser.isSet(all) ? TBatchJob::TableAll
-                                    : TBatchJob::Table,
-            {}};
-        for (qsizetype k = 0; k < given.size(); ++k)
-            batch.Files.push_back({positional(k), given[k]});
-        Batch = std::move(batch);
+    if (batch) {
+        TBatchJob job;
+        job.Kind = gitting      ? TBatchJob::GitDiff
+            : texting           ? TBatchJob::Text
+            : differing         ? TBatchJob::Diff
+            : parser.isSet(all) ? TBatchJob::TableAll
+                                : TBatchJob::Table;
+        if (gitting && given.size() == 1) {
+            job.OldPath = given[0].toStdString();
+        } else if (gitting) {
+            // PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE, and
+            // for a rename NEW-PATH and what git says of it.
+            job.Files = {{positional(1), given[1]}, {positional(4), given[4]}};
+            job.OldPath = given[0].toStdString();
+            job.NewPath = (given.size() == 9 ? given[7] : given[0]).toStdString();
+        } else {
+            for (qsizetype k = 0; k < given.size(); ++k)
+                job.Files.push_back({positional(k), given[k]});
+        }
+        job.Format =
+            formatName == QLatin1String("jsonl") ? TBatchJob::TFormat::Jsonl : TBatchJob::TFormat::Tsv;
+        job.Quiet = parser.isSet(quiet);
+        job.Colour = colorName == QLatin1String("always") ? TBatchJob::TColour::Always
+            : colorName == QLatin1String("never")         ? TBatchJob::TColour::Never
+                                                          : TBatchJob::TColour::Auto;
+        job.Ignored = std::move(ignored);
+        Batch = std::move(job);
         return;
     }
+    Ignored = std::move(ignored);
     if (!given.isEmpty()) {
         // The dialog offers full paths; a relative one would be taken as
         // relative to the folder the dialog shows.

@@ -39,6 +39,8 @@ public:
     QString ShownName;
     // --compare: the files it is compared with, their names as they show.
     std::vector<TNamedFile> References;
+    // --ignore's addresses, for the window's comparison.
+    TIgnoreList Ignored;
 
 private:
     QString output_;

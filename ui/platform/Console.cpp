@@ -43,9 +43,27 @@ void UseParentConsole()
 void HoldClosedStandardStreams()
 {
 }
+
+bool StandardOutputIsATerminal()
+{
+    // A console, told to take the terminal's colour sequences as Windows
+    // 10 consoles do; a file or a pipe has no console mode.
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+        SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
+
+bool StandardOutputIsATerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
 
 void UseParentConsole()
 {

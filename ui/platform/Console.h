@@ -19,6 +19,10 @@ void UseParentConsole();
 // such numbers to lose.
 void HoldClosedStandardStreams();
 
+// Whether standard output is a terminal, which shows colour (on Windows, a
+// console, which is then told to).
+bool StandardOutputIsATerminal();
+
 // How trouble is said on the console, everywhere: "cfgview: WHAT: REASON"
 // on standard error, WHAT a file's name as the user gave it and REASON the
 // system's or the reader's words. Returns 2, the status of trouble.
