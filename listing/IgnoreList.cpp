@@ -96,9 +96,8 @@ bool TIgnoreList::Ignores(std::string_view address) const
         return false;
     const auto upper = [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; };
     const auto same = [&](std::string_view a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-            return upper(x) == y;
-        });
+        return a.size() == b.size() &&
+            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == y; });
     };
     // -1, 0 or 1 as the number of `a` (leading zeros gone) is less than,
     // equal to or more than `b`'s.
@@ -111,9 +110,12 @@ bool TIgnoreList::Ignores(std::string_view address) const
         }
         return 0;
     };
-    if (std::any_of(named_.begin(), named_.end(), [&](const std::string& name) { return same(address, name); }))
+    if (std::any_of(
+            named_.begin(), named_.end(), [&](const std::string& name) { return same(address, name); }))
         return true;
-    const std::string_view number = address.substr(std::min(address.find_first_not_of('0'), address.size() - 1));
-    return std::any_of(ranges_.begin(), ranges_.end(),
-        [&](const TRange& range) { return compare(number, range.From) >= 0 && compare(number, range.To) <= 0; });
+    const std::string_view number =
+        address.substr(std::min(address.find_first_not_of('0'), address.size() - 1));
+    return std::any_of(ranges_.begin(), ranges_.end(), [&](const TRange& range) {
+        return compare(number, range.From) >= 0 && compare(number, range.To) <= 0;
+    });
 }
