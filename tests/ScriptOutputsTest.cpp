@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(ScriptOutputs, IgnoreListCases,
         TIgnored {"0100-01FF", "0200", false}, TIgnored {"0100-01FF", "00FF", false},
         TIgnored {"0-FF", "7", true}, TIgnored {"0-FF", "00000000FF", true}, TIgnored {"0-FF", "100", false},
         TIgnored {"0-FF", "", false}, TIgnored {"0-FF", "1G", false}, TIgnored {"0-FF", "A B", false},
-        TIgnored {"10-10", "0010", true},
-        TIgnored {"0-FFFFFFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFFFFFF", true},
+        TIgnored {"10-10", "0010", true}, TIgnored {"0-FFFFFFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFFFFFF", true},
         TIgnored {"0-FFFFFFFFFFFFFFFFFFFF", "100000000000000000000", false}));
 
 TEST(ScriptOutputs, AMalformedListIsRefusedWhole)

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         form1.close();
         QCoreApplication::exit(128 + signal);
     });
+    form1.IgnoreInComparisons(commandLine.Ignored);
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);

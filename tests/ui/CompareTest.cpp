@@ -20,6 +20,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -533,6 +534,59 @@ private slots:
         QVERIFY(Window() != nullptr && Activate(*Window()));
         QTest::keyClick(Window()->Table, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!form.isVisible());
+    }
+
+    // Addresses typed in the comparison's window leave it: Return or F5
+    // from the field makes it again without them, the title says which,
+    // the marks go with their rows, and the list is kept for the next
+    // comparison; a malformed list is said and changes nothing.
+    void IgnoredAddressesLeaveTheComparison()
+    {
+        QVERIFY(LoadAndCompare());
+        TForm1& form = *kit_.Form;
+        QVERIFY(Window() != nullptr && Activate(*Window()));
+        QLineEdit* field = Window()->IgnoreField;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("2-4"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(TableRows(*Window()),
+            (QList<QStringList> {{QStringLiteral("4"), QStringLiteral("0005"), QStringLiteral("E"),
+                QStringLiteral("absente")}}));
+        QCOMPARE(Window()->windowTitle(),
+            QStringLiteral("Comparaison avec « reference.cfg » : 1 différence — adresses ignorées : 2-4"));
+        QCOMPARE(MarkedIn(form.Memo2), (TMarks {{2, Added}}));
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("12-"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(form));
+        QVERIFY2(Window()->Foot->text().startsWith(QStringLiteral("Liste d'adresses non valide : ")),
+            qPrintable(Window()->Foot->text()));
+        QCOMPARE(TableRows(*Window()).size(), 1);
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("0005"));
+        QTest::keyClick(field, Qt::Key_F5);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(TableRows(*Window()).size(), 2);
+        QVERIFY(Window()->windowTitle().endsWith(QStringLiteral(" — adresses ignorées : 0005")));
+
+        // Kept for the next comparison, after the window closed.
+        QTest::keyClick(Window()->Table, Qt::Key_Escape);
+        QTRY_VERIFY(Window() == nullptr);
+        QVERIFY(Activate(form));
+        QVERIFY(CompareThroughKey(reference_));
+        QCOMPARE(TableRows(*Window()).size(), 2);
+        QCOMPARE(Window()->IgnoreField->text(), QStringLiteral("0005"));
+
+        // Emptied, every row again.
+        Window()->IgnoreField->clear();
+        QTest::keyClick(Window()->IgnoreField, Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(form));
+        QCOMPARE(TableRows(*Window()).size(), 3);
+        QCOMPARE(
+            Window()->windowTitle(), QStringLiteral("Comparaison avec « reference.cfg » : 3 différences"));
     }
 
     // A comparison stopped while it is made again says so, and no longer

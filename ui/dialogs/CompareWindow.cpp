@@ -13,8 +13,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
 #include <QTableView>
@@ -310,7 +313,11 @@ private:
 } // namespace
 
 TCompareWindow::TCompareWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window), Table(new TDifferenceTable(this)), Foot(new TFoundLabel(this)), model_(this)
+    : QWidget(owner, Qt::Window),
+      Table(new TDifferenceTable(this)),
+      Foot(new TFoundLabel(this)),
+      IgnoreField(new QLineEdit(this)),
+      model_(this)
 {
     // The main window keeps the keyboard: F8 goes on from the box.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -341,8 +348,21 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     connect(Table, &QTableView::clicked, this,
         [this](const QModelIndex& index) { emit Chosen(static_cast<std::size_t>(index.row())); });
 
+    auto* ignoreLabel = new QLabel(QStringLiteral("&Adresses ignorées :"), this);
+    ignoreLabel->setBuddy(IgnoreField);
+    IgnoreField->setAccessibleName(QStringLiteral("Adresses ignorées"));
+    IgnoreField->setAccessibleDescription(
+        QStringLiteral("Adresses et plages séparées par des virgules, en hexadécimal, par exemple "
+                       "0100-01FF,FFFF ; Entrée ou F5 : comparer sans elles"));
+    IgnoreField->setPlaceholderText(QStringLiteral("par exemple 0100-01FF,FFFF"));
+    connect(IgnoreField, &QLineEdit::returnPressed, this, [this] { emit IgnoreAsked(IgnoreField->text()); });
+    auto* ignoreRow = new QHBoxLayout;
+    ignoreRow->addWidget(ignoreLabel);
+    ignoreRow->addWidget(IgnoreField, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Table);
+    layout->addLayout(ignoreRow);
     layout->addWidget(Foot);
 
     keys_ = new TWindowKeys(this);
@@ -358,14 +378,27 @@ TCompareWindow::TCompareWindow(QWidget* owner)
         if (parentWidget() != nullptr)
             parentWidget()->window()->close();
     });
+    keys_->Add(QKeyCombination(Qt::Key_F5), [this] { emit IgnoreAsked(IgnoreField->text()); });
     keys_->Watch(this);
     keys_->Watch(Table);
+    // In the field Ctrl+A and Ctrl+C are its text's.
+    fieldKeys_ = new TWindowKeys(this);
+    fieldKeys_->Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
+    fieldKeys_->Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
+    fieldKeys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
+    fieldKeys_->Add(QKeyCombination(Qt::Key_Escape), [this] { close(); });
+    fieldKeys_->Add(QKeyCombination(Qt::Key_F5), [this] { emit IgnoreAsked(IgnoreField->text()); });
+    fieldKeys_->Add(Qt::ControlModifier | Qt::Key_Q, [this] {
+        if (parentWidget() != nullptr)
+            parentWidget()->window()->close();
+    });
+    fieldKeys_->Watch(IgnoreField);
 
     resize(letter * 90, 360);
 }
 
-void TCompareWindow::Show(
-    std::shared_ptr<const TConfigComparison> comparison, const QStringList& references, bool shownWhole)
+void TCompareWindow::Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references,
+    bool shownWhole, const QString& ignored)
 {
     // No comparison is a stopped one, which must not read as files that agree.
     const std::size_t count = comparison ? comparison->Rows().size() : 0;
@@ -380,7 +413,10 @@ void TCompareWindow::Show(
                 ? QStringLiteral("Comparaison avec %1 fichiers : %2").arg(references.size()).arg(counted)
                 : QStringLiteral("Comparaison avec « %1 » : %2")
                       .arg(QFileInfo(references.value(0)).fileName(), counted)) +
+        (ignored.isEmpty() ? QString() : QStringLiteral(" — adresses ignorées : %1").arg(ignored)) +
         (shownWhole ? QString() : QStringLiteral(" — fichier lu en partie")));
+    if (!IgnoreField->hasFocus())
+        IgnoreField->setText(ignored);
     const int before = model_.Columns();
     const std::size_t placed = comparison ? comparison->Placed() : 0;
     model_.SetComparison(std::move(comparison), references);

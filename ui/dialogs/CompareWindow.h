@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class QLineEdit;
 class QTableView;
 class TFoundLabel;
 class TWindowKeys;
@@ -92,11 +93,15 @@ public:
 
     QTableView* Table;
     TFoundLabel* Foot;
+    // The addresses left out of the comparison, typed as --ignore takes
+    // them; Return or F5 makes the comparison again with them.
+    QLineEdit* IgnoreField;
 
     // Shows a comparison with the references of these names; the title
-    // says when the boxes hold only a part of the shown file.
+    // says when the boxes hold only a part of the shown file, and the
+    // addresses left out (`ignored`, as --ignore gives them) when some are.
     void Show(std::shared_ptr<const TConfigComparison> comparison, const QStringList& references,
-        bool shownWhole = true);
+        bool shownWhole = true, const QString& ignored = {});
     const TConfigComparison* Comparison() const { return model_.Comparison(); }
     const TDifferenceModel& Model() const { return model_; }
     // Says something at the window's foot, or nothing when it is empty.
@@ -112,6 +117,9 @@ signals:
     void MoveAsked(bool down);
     void PrintAsked();
     void Closed();
+    // Return in the field of addresses to leave out, or F5 in the window:
+    // the comparison again, with the field's list.
+    void IgnoreAsked(const QString& list);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,4 +128,6 @@ protected:
 private:
     TDifferenceModel model_;
     TWindowKeys* keys_;
+    // The field's: the window's keys but those that edit its text.
+    TWindowKeys* fieldKeys_;
 };

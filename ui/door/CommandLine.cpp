@@ -82,6 +82,9 @@ constexpr const char* Help =
     "  cfgview --compare REFERENCE... FILE   shows FILE compared with each REFERENCE\n"
     "  cfgview --diff OLD NEW                writes the differences of two files\n"
     "  cfgview --table [--all] FILE FILE...  writes a table of several files' rows\n"
+    "  cfgview --text FILE                   writes a file's entries by address\n"
+    "  cfgview --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
+    "                                        is git's external diff\n"
     "\n"
     "Options:\n"
     "  -h, --help             show this help and exit\n"
@@ -93,6 +96,17 @@ constexpr const char* Help =
     "      --diff             compare OLD with NEW by address, without a window\n"
     "      --table            compare the FILEs by address, without a window\n"
     "      --all              with --table: every row, not only those that differ\n"
+    "      --text             FILE's entries, ADDRESS TAB DATA, in --diff's order,\n"
+    "                         for git's textconv\n"
+    "      --git-diff         --diff's lines under --- a/PATH and +++ b/PATH, for\n"
+    "                         git's diff.<driver>.command; exit status 0 or 2\n"
+    "  -q, --quiet            with --diff and --table: write nothing, the status alone\n"
+    "      --format=FORMAT    tsv (the default) or jsonl, JSON Lines for scripts\n"
+    "      --ignore=LIST      leave out addresses and ranges FROM-TO, hexadecimal,\n"
+    "                         comma-separated (0100-01FF,FFFF); repeatable\n"
+    "      --color=WHEN       colour --diff's lines: auto (on a terminal, unless\n"
+    "                         NO_COLOR is set), always or never\n"
+    "A FILE of --diff, --table and --text may be -, standard input, or a pipe.\n"
     "\n";
 
 // After the window's keys.
@@ -117,9 +131,18 @@ constexpr const char* HelpAfterKeys =
     "file has no such entry. Fields are separated by a TAB and escaped as --diff's;\n"
     "a spreadsheet opens it as tab-separated text in UTF-8.\n"
     "\n"
+    "--format=jsonl writes a first line naming the format, its version and the\n"
+    "files, then an object a row: {\"change\",\"address\",\"old\",\"new\"} for --diff,\n"
+    "{\"address\",\"data\":[...]} for --table, {\"address\",\"data\"} for --text; null\n"
+    "where a file has no such entry (see the manual page).\n"
+    "\n"
+    "In git: git config diff.cfgview.textconv \"cfgview --text\" and a line\n"
+    "'*.cfg diff=cfgview' in .gitattributes.\n"
+    "\n"
     "Exit status of --diff and --table: 0 no difference, 1 differences, 2 trouble (a\n"
-    "file that cannot be read is never taken for an empty one). Otherwise 0, or 2 for\n"
-    "a mistake on the command line or no display to show the window on.\n";
+    "file that cannot be read is never taken for an empty one); of --text and\n"
+    "--git-diff 0, or 2. Otherwise 0, or 2 for a mistake on the command line or no\n"
+    "display to show the window on.\n";
 } // namespace
 
 TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* const* argv)

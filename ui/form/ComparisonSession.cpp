@@ -104,8 +104,8 @@ void TComparisonSession::Start(const std::vector<TNamedFile>& references)
 {
     if (host_.Shown().Name.isEmpty() || references.empty())
         return;
-    auto task =
-        std::make_unique<TCompareTask>(host_.Window(), host_.Timing(), references, host_.Shown(), open_);
+    auto task = std::make_unique<TCompareTask>(
+        host_.Window(), host_.Timing(), references, host_.Shown(), open_, ignored_);
     TCompareTask* comparing = task.get();
     comparing_ = comparing;
     host_.Begin(std::move(task), [this, comparing, references] {
@@ -130,7 +130,7 @@ void TComparisonSession::Start(const std::vector<TNamedFile>& references)
             if (window_ != nullptr && !references_.empty()) {
                 comparison_.reset();
                 Mark(false);
-                window_->Show(nullptr, Names(), host_.ShownWhole());
+                window_->Show(nullptr, Names(), host_.ShownWhole(), QString::fromStdString(ignored_.Text()));
                 window_->Say(QStringLiteral("Comparaison arrêtée : F5 la refait."));
             }
             return;
@@ -154,13 +154,31 @@ void TComparisonSession::Show(std::shared_ptr<const TConfigComparison> compariso
         connect(
             window_, &TCompareWindow::PrintAsked, this, [this] { host_.Ask({TRequest::PrintComparison}); });
         connect(window_, &TCompareWindow::Closed, this, [this] { Guarded([this] { End(); }); });
+        connect(window_, &TCompareWindow::IgnoreAsked, this,
+            [this](const QString& list) { Guarded([this, list] { Ignore(list); }); });
         // The difference keys work from the comparison's window too.
         connect(window_, &TCompareWindow::MoveAsked, this, [this](bool down) {
             host_.Ask({down ? TRequest::NextDifference : TRequest::PreviousDifference});
         });
     }
-    window_->Show(comparison, Names(), host_.ShownWhole());
+    window_->Show(comparison, Names(), host_.ShownWhole(), QString::fromStdString(ignored_.Text()));
     Mark(true);
+}
+
+void TComparisonSession::Ignore(const QString& list)
+{
+    TIgnoreList ignored;
+    std::string wrong;
+    if (!list.trimmed().isEmpty() && !ignored.Add(list.trimmed().toStdString(), wrong)) {
+        if (window_ != nullptr)
+            window_->Say(QStringLiteral("Liste d'adresses non valide : %1. Par exemple : 0100-01FF,FFFF")
+                             .arg(QString::fromStdString(wrong)));
+        return;
+    }
+    ignored_ = std::move(ignored);
+    // Compared again as when a reference changes, by way of the door.
+    if (!references_.empty())
+        host_.Ask({TRequest::ReferenceChanged});
 }
 
 void TComparisonSession::Mark(bool marked)

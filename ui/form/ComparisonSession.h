@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IgnoreList.h"
 #include "door/Request.h"
 #include "tasks/CompareTask.h"
 
@@ -53,6 +54,11 @@ public:
     void Choose(std::size_t row);
     void Print();
 
+    // The addresses to leave out of the comparisons from now on (--ignore,
+    // or typed in the comparison's window), kept while the program runs.
+    void SetIgnored(TIgnoreList ignored) { ignored_ = std::move(ignored); }
+    const TIgnoreList& Ignored() const { return ignored_; }
+
     // The comparison's window while there is one, else null.
     TCompareWindow* Window() const { return window_; }
     // What follows a reference.
@@ -77,6 +83,9 @@ private:
     // Follows each reference, and no other file.
     void Follow(const std::vector<TNamedFile>& references);
     QStringList Names() const;
+    // A list typed in the comparison's window: the comparison again with
+    // it, or what is wrong with it said at the window's foot.
+    void Ignore(const QString& list);
 
     TFeatureHost& host_;
     TPrinting& printing_;
@@ -88,6 +97,7 @@ private:
     // comparison of the boxes' text, none while a load refills them.
     std::vector<TNamedFile> references_;
     std::shared_ptr<const TConfigComparison> comparison_;
+    TIgnoreList ignored_;
     TCompareWindow* window_ = nullptr;
     // The caret is still where a difference's line put it, at its start:
     // from there the next difference is after it, not that one again.

@@ -256,6 +256,11 @@ void TForm1::CompareWith(const std::filesystem::path& fileName, const QString& s
     CompareWith({TNamedFile {fileName, shownName}});
 }
 
+void TForm1::IgnoreInComparisons(TIgnoreList ignored)
+{
+    comparison_->SetIgnored(std::move(ignored));
+}
+
 void TForm1::CompareWith(const std::vector<TNamedFile>& references)
 {
     Ask({TRequest::CompareWith, references});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IgnoreList.h"
 #include "dialogs/OpenDialog.h"
 #include "door/Door.h"
 #include "door/Request.h"
@@ -89,6 +90,8 @@ public:
     void CompareWith(const std::filesystem::path& fileName, const QString& shownName);
     // Compares the shown file with several references at once.
     void CompareWith(const std::vector<TNamedFile>& references);
+    // The addresses that comparisons leave out from now on (--ignore).
+    void IgnoreInComparisons(TIgnoreList ignored);
     // The comparison's window while there is one, else null.
     TCompareWindow* CompareWindow() const;
     // What follows a reference, the first by default; tests shorten its

@@ -36,9 +36,10 @@ std::ptrdiff_t TCompareTask::TCounted::Read(char* buffer, std::size_t size)
 }
 
 TCompareTask::TCompareTask(QWidget& window, TLongTaskTiming timing, std::vector<TNamedFile> references,
-    TNamedFile shown, TOpenCompared open)
+    TNamedFile shown, TOpenCompared open, TIgnoreList ignored)
     : TLongTask(window, std::move(timing)),
       files_(WithShown(std::move(references), std::move(shown))),
+      ignored_(std::move(ignored)),
       thread_([this, open = std::move(open)] { Work(open); })
 {
 }
@@ -90,8 +91,9 @@ void TCompareTask::Compare(const std::vector<std::unique_ptr<TByteSource>>& sour
                               .arg(TConfigComparison::MostWithLines - 1));
     }
     try {
-        auto comparison =
-            std::make_unique<TConfigComparison>(files, TComparisonOptions {}, [this] { return !Stopped(); });
+        auto comparison = std::make_unique<TConfigComparison>(files,
+            TComparisonOptions {.Ignored = ignored_.empty() ? nullptr : &ignored_},
+            [this] { return !Stopped(); });
         if (!Stopped())
             comparison_ = std::move(comparison);
     } catch (const TConfigReadError& error) {

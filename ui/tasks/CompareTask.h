@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigComparison.h"
+#include "IgnoreList.h"
 #include "tasks/LongTask.h"
 
 #include <QString>
@@ -31,8 +32,9 @@ class TCompareTask final : public TLongTask {
     Q_OBJECT
 
 public:
+    // Rows of the addresses `ignored` names are left out.
     TCompareTask(QWidget& window, TLongTaskTiming timing, std::vector<TNamedFile> references,
-        TNamedFile shown, TOpenCompared open);
+        TNamedFile shown, TOpenCompared open, TIgnoreList ignored = {});
     // Stops the work and waits for its thread.
     ~TCompareTask() override;
 
@@ -67,6 +69,7 @@ private:
     void Join();
 
     std::vector<TNamedFile> files_; // the references, then the shown file
+    const TIgnoreList ignored_;
     // Written by the thread, read once it has ended.
     std::unique_ptr<TConfigComparison> comparison_;
     std::optional<std::size_t> changed_;
