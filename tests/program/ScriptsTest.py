@@ -147,7 +147,8 @@ def ignores(items, address):
 
 
 rnd = random.Random(2027)
-rounds = 60 if native else 12
+# Under Wine a start takes a second: a few rounds there, many here.
+rounds = 60 if native else 4
 for round_ in range(rounds):
     first = random_file(rnd)
     texts = [first] + [edited(first, rnd) if rnd.random() < 0.8 else random_file(rnd)

@@ -836,6 +836,29 @@ private slots:
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Comparaison avec 2 fichiers : 4 différences"));
     }
 
+    // --ignore with --compare: the window's comparison leaves them out from
+    // the start, and says so.
+    void CommandLineIgnoresAddressesInTheWindow()
+    {
+        reference_ = kit_.Write("reference.cfg", Reference);
+        shown_ = kit_.Write("shown.cfg", Shown);
+        const TCommandLine line(
+            {QStringLiteral("cfgview"), QStringLiteral("--ignore=0002"), QStringLiteral("--ignore"),
+                QStringLiteral("4-5"), QStringLiteral("--compare"), reference_, shown_});
+        QVERIFY(!line.ExitCode);
+        QCOMPARE(line.Ignored.Text(), std::string("0002,4-5"));
+        TForm1& form = *kit_.Form;
+        form.IgnoreInComparisons(line.Ignored);
+        form.LoadFile(*line.FileName, line.ShownName);
+        form.CompareWith(line.References);
+        QVERIFY(WaitUntilIdle(form));
+        QVERIFY(Window() != nullptr);
+        QCOMPARE(Window()->windowTitle(),
+            QStringLiteral(
+                "Comparaison avec « reference.cfg » : aucune différence — adresses ignorées : 0002,4-5"));
+        QCOMPARE(Window()->IgnoreField->text(), QStringLiteral("0002,4-5"));
+    }
+
     // A line number of seven digits shows whole, not cut to "12345…".
     void LineColumnFitsItsLargestNumber()
     {
