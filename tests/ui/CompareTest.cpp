@@ -546,7 +546,10 @@ private slots:
         TForm1& form = *kit_.Form;
         QVERIFY(Window() != nullptr && Activate(*Window()));
         QLineEdit* field = Window()->IgnoreField;
-        field->setFocus();
+        // Tab reaches it from the table.
+        Window()->Table->setFocus();
+        QTest::keyClick(Window()->Table, Qt::Key_Tab);
+        QTRY_VERIFY(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("2-4"));
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(WaitUntilIdle(form));

@@ -343,12 +343,12 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     Table->setAccessibleDescription(
         QStringLiteral("Entrée ou un clic : aller à la différence, F8 : suivante, Maj+F8 : précédente, "
                        "Ctrl+A : tout choisir, Ctrl+C : copier les lignes choisies, Ctrl+P : imprimer, "
-                       "Échap : fermer"));
+                       "Tab : adresses ignorées, F5 : comparer à nouveau, Échap : fermer"));
     Table->installEventFilter(this);
     connect(Table, &QTableView::clicked, this,
         [this](const QModelIndex& index) { emit Chosen(static_cast<std::size_t>(index.row())); });
 
-    auto* ignoreLabel = new QLabel(QStringLiteral("&Adresses ignorées :"), this);
+    auto* ignoreLabel = new QLabel(QStringLiteral("Adresses ignorées :"), this);
     ignoreLabel->setBuddy(IgnoreField);
     IgnoreField->setAccessibleName(QStringLiteral("Adresses ignorées"));
     IgnoreField->setAccessibleDescription(
