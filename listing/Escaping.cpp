@@ -46,6 +46,14 @@ void AppendEscapedName(std::string& out, std::string_view utf8)
 }
 
 namespace {
+// A character below 0x100 as \u00HH.
+void AppendJsonEscape(std::string& out, unsigned char byte)
+{
+    out += "\\u00";
+    out += HexDigits[byte >> 4];
+    out += HexDigits[byte & 0xF];
+}
+
 // A character below 0x80 as JSON's string escapes have it, or itself.
 void AppendJsonAscii(std::string& out, char c)
 {
@@ -76,9 +84,7 @@ void AppendJsonAscii(std::string& out, char c)
     }
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
-        out += "\\u00";
-        out += HexDigits[byte >> 4];
-        out += HexDigits[byte & 0xF];
+        AppendJsonEscape(out, byte);
     } else {
         out += c;
     }
@@ -96,9 +102,7 @@ void AppendJsonBytes(std::string& out, std::string_view bytes)
         }
         const char16_t character = Windows1252::Character(byte);
         if (character == 0) {
-            out += "\\u00";
-            out += HexDigits[byte >> 4];
-            out += HexDigits[byte & 0xF];
+            AppendJsonEscape(out, byte);
         } else {
             Windows1252::AppendUtf8(out, character);
         }

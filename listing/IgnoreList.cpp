@@ -24,28 +24,39 @@ std::string Quoted(std::string_view item, std::string_view said)
     return text;
 }
 
+char UpperDigit(char c)
+{
+    return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::transform(upper.begin(), upper.end(), upper.begin(), UpperDigit);
     return upper;
 }
 
-// A hexadecimal number as digits that compare as the numbers do: upper
-// case, no leading zeros (0 as "0").
-std::string Number(std::string_view hex)
+// A hexadecimal number's digits without its leading zeros (0 as "0"), which
+// then compare as the numbers do.
+std::string_view WithoutLeadingZeros(std::string_view hex)
 {
-    const std::size_t first = std::min(hex.find_first_not_of('0'), hex.size() - 1);
-    return Upper(hex.substr(first));
+    return hex.substr(std::min(hex.find_first_not_of('0'), hex.size() - 1));
 }
 
-// a < b, both as Number makes them.
-bool Less(const std::string& a, const std::string& b)
+// -1, 0 or 1 as the number `a` is less than, equal to or more than `b`, both
+// without leading zeros, their digits of either case; compared in place,
+// since every row a comparison keeps is asked.
+int CompareNumbers(std::string_view a, std::string_view b)
 {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = UpperDigit(a[i]);
+        const char y = UpperDigit(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
 }
 } // namespace
 
@@ -70,8 +81,8 @@ bool TIgnoreList::Add(std::string_view list, std::string& error)
                 error = Quoted(item, " is not a range FROM-TO of hexadecimal addresses");
                 return false;
             }
-            TRange range {Number(from), Number(to)};
-            if (Less(range.To, range.From)) {
+            TRange range {Upper(WithoutLeadingZeros(from)), Upper(WithoutLeadingZeros(to))};
+            if (CompareNumbers(range.To, range.From) < 0) {
                 error = "the range " + Quoted(item, " ends before it starts");
                 return false;
             }
@@ -91,31 +102,15 @@ bool TIgnoreList::Add(std::string_view list, std::string& error)
 
 bool TIgnoreList::Ignores(std::string_view address) const
 {
-    // Asked of every row that a comparison keeps: compared in place.
     if (!AllHex(address))
         return false;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; };
-    const auto same = [&](std::string_view a, const std::string& b) {
-        return a.size() == b.size() &&
-            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == y; });
+    const auto named = [&](const std::string& name) {
+        return address.size() == name.size() && CompareNumbers(address, name) == 0;
     };
-    // -1, 0 or 1 as the number of `a` (leading zeros gone) is less than,
-    // equal to or more than `b`'s.
-    const auto compare = [&](std::string_view a, const std::string& b) {
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (upper(a[i]) != b[i])
-                return upper(a[i]) < b[i] ? -1 : 1;
-        }
-        return 0;
-    };
-    if (std::any_of(
-            named_.begin(), named_.end(), [&](const std::string& name) { return same(address, name); }))
+    if (std::any_of(named_.begin(), named_.end(), named))
         return true;
-    const std::string_view number =
-        address.substr(std::min(address.find_first_not_of('0'), address.size() - 1));
+    const std::string_view number = WithoutLeadingZeros(address);
     return std::any_of(ranges_.begin(), ranges_.end(), [&](const TRange& range) {
-        return compare(number, range.From) >= 0 && compare(number, range.To) <= 0;
+        return CompareNumbers(number, range.From) >= 0 && CompareNumbers(number, range.To) <= 0;
     });
 }

@@ -59,11 +59,10 @@ void TDifferenceWriter::AppendRow(std::string& out, const TConfigRow& row) const
     const TConfigCell& before = row.Cells[0];
     const TConfigCell& after = row.Cells[1];
     if (!before.Present() || !after.Present()) {
+        // The whole line, its LF after the colour's end.
         out += before.Present() ? Red : Green;
-        std::string line;
-        AppendDifferenceLine(line, row);
-        line.pop_back();
-        out += line;
+        AppendDifferenceLine(out, row);
+        out.pop_back();
         out += Plain;
         out += '\n';
         return;

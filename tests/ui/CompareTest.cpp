@@ -568,15 +568,19 @@ private slots:
             qPrintable(Window()->Foot->text()));
         QCOMPARE(TableRows(*Window()).size(), 1);
 
-        field->selectAll();
+        // Ctrl+A in the field is its text's, not the table's rows.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), QStringLiteral("12-"));
+        QVERIFY(Window()->Table->selectionModel()->selectedRows().isEmpty());
         QTest::keyClicks(field, QStringLiteral("0005"));
         QTest::keyClick(field, Qt::Key_F5);
         QVERIFY(WaitUntilIdle(form));
         QCOMPARE(TableRows(*Window()).size(), 2);
         QVERIFY(Window()->windowTitle().endsWith(QStringLiteral(" — adresses ignorées : 0005")));
 
-        // Kept for the next comparison, after the window closed.
-        QTest::keyClick(Window()->Table, Qt::Key_Escape);
+        // Kept for the next comparison, after the window closed (Escape
+        // from the field as from the table).
+        QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(Window() == nullptr);
         QVERIFY(Activate(form));
         QVERIFY(CompareThroughKey(reference_));

@@ -365,33 +365,29 @@ TCompareWindow::TCompareWindow(QWidget* owner)
     layout->addLayout(ignoreRow);
     layout->addWidget(Foot);
 
+    // The window's keys, from the table and from the field; in the field
+    // Ctrl+A and Ctrl+C are its text's.
+    const auto addWindowKeys = [this](TWindowKeys& keys) {
+        keys.Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
+        keys.Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
+        keys.Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
+        // As a dialog closes; closed, the comparison ends and its marks go.
+        keys.Add(QKeyCombination(Qt::Key_Escape), [this] { close(); });
+        // Quits from here as from the main window, which takes this one along.
+        keys.Add(Qt::ControlModifier | Qt::Key_Q, [this] {
+            if (parentWidget() != nullptr)
+                parentWidget()->window()->close();
+        });
+        keys.Add(QKeyCombination(Qt::Key_F5), [this] { emit IgnoreAsked(IgnoreField->text()); });
+    };
     keys_ = new TWindowKeys(this);
-    keys_->Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
-    keys_->Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
-    keys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
+    addWindowKeys(*keys_);
     keys_->Add(Qt::ControlModifier | Qt::Key_A, [this] { Table->selectAll(); });
     keys_->Add(Qt::ControlModifier | Qt::Key_C, [this] { Copy(); });
-    // As a dialog closes; closed, the comparison ends and its marks go.
-    keys_->Add(QKeyCombination(Qt::Key_Escape), [this] { close(); });
-    // Quits from here as from the main window, which takes this one along.
-    keys_->Add(Qt::ControlModifier | Qt::Key_Q, [this] {
-        if (parentWidget() != nullptr)
-            parentWidget()->window()->close();
-    });
-    keys_->Add(QKeyCombination(Qt::Key_F5), [this] { emit IgnoreAsked(IgnoreField->text()); });
     keys_->Watch(this);
     keys_->Watch(Table);
-    // In the field Ctrl+A and Ctrl+C are its text's.
     fieldKeys_ = new TWindowKeys(this);
-    fieldKeys_->Add(QKeyCombination(Qt::Key_F8), [this] { emit MoveAsked(true); });
-    fieldKeys_->Add(Qt::ShiftModifier | Qt::Key_F8, [this] { emit MoveAsked(false); });
-    fieldKeys_->Add(Qt::ControlModifier | Qt::Key_P, [this] { emit PrintAsked(); });
-    fieldKeys_->Add(QKeyCombination(Qt::Key_Escape), [this] { close(); });
-    fieldKeys_->Add(QKeyCombination(Qt::Key_F5), [this] { emit IgnoreAsked(IgnoreField->text()); });
-    fieldKeys_->Add(Qt::ControlModifier | Qt::Key_Q, [this] {
-        if (parentWidget() != nullptr)
-            parentWidget()->window()->close();
-    });
+    addWindowKeys(*fieldKeys_);
     fieldKeys_->Watch(IgnoreField);
 
     resize(letter * 90, 360);

@@ -32,8 +32,8 @@ bool Coloured(const TBatchJob& job)
     return StandardOutputIsATerminal();
 }
 
-// The writer of the job's format.
-std::unique_ptr<TRowWriter> WriterOf(const TBatchJob& job)
+// The writer of the job's format; `colour` for --diff's lines.
+std::unique_ptr<TRowWriter> WriterOf(const TBatchJob& job, bool colour)
 {
     std::vector<std::string> names;
     for (const TNamedFile& file : job.Files) {
@@ -54,7 +54,7 @@ std::unique_ptr<TRowWriter> WriterOf(const TBatchJob& job)
             std::move(names));
     }
     if (diff)
-        return std::make_unique<TDifferenceWriter>(Coloured(job));
+        return std::make_unique<TDifferenceWriter>(colour);
     if (job.Kind == TBatchJob::Text)
         return std::make_unique<TTextWriter>();
     return std::make_unique<TTableWriter>(std::move(names));
@@ -145,10 +145,11 @@ int Compare(const TBatchJob& job)
         }
         return 0;
     }
-    const std::unique_ptr<TRowWriter> writer = WriterOf(job);
+    const bool colour = Coloured(job);
+    const std::unique_ptr<TRowWriter> writer = WriterOf(job, colour);
     std::string out;
     if (job.Kind == TBatchJob::GitDiff)
-        AppendGitHeader(out, job, Coloured(job));
+        AppendGitHeader(out, job, colour);
     writer->AppendHeader(out);
     // Written a mebibyte at a time, so that the text of many rows is never
     // held whole.
