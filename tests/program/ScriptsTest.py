@@ -222,6 +222,9 @@ if native:
     writer = threading.Thread(target=feed)
     writer.start()
     from_fifo = run("--diff", fifo, new)
+    if writer.is_alive():
+        # The program never opened it: a reader of our own lets the writer end.
+        os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
     writer.join()
     check(from_fifo.stdout == expected.stdout, "a FIFO gives the file's bytes", from_fifo.stderr.decode())
 
