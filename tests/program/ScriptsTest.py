@@ -283,6 +283,20 @@ for arguments in (["--diff", "--format=xml", old, new], ["--ignore=12-", "--diff
 
 # --- git -------------------------------------------------------------------------
 
+# git gives a path's own bytes, which need not be UTF-8; the header says
+# them as given, for a path not merged too. (Wine passes arguments as text.)
+if native:
+    path = b"\xffconf \xe9.cfg"
+    given = subprocess.run([os.fsencode(part) for part in program] +
+                           [b"--git-diff", path, os.fsencode(old), b"0" * 40, b"100644",
+                            os.fsencode(new), b"0" * 40, b"100644"], capture_output=True)
+    check(given.returncode == 0 and given.stdout.startswith(b"--- a/" + path + b"\n+++ b/" + path + b"\n"),
+          "--git-diff says a path that is not UTF-8 as its bytes", repr(given.stdout[:80]) + given.stderr.decode())
+    unmerged = subprocess.run([os.fsencode(part) for part in program] + [b"--git-diff", path], capture_output=True)
+    check(unmerged.returncode == 0 and unmerged.stdout == b"* Unmerged path " + path + b"\n",
+          "a path not merged that is not UTF-8, as its bytes", repr(unmerged.stdout))
+
+
 if native and shutil.which("git"):
     repository = os.path.join(scratch, "repository")
     os.mkdir(repository)

@@ -257,14 +257,16 @@ TCommandLine::TCommandLine(const QStringList& arguments, int argc, const char* c
             : differing         ? TBatchJob::Diff
             : parser.isSet(all) ? TBatchJob::TableAll
                                 : TBatchJob::Table;
+        // A path in the repository, its bytes as git gave them.
+        const auto repositoryPath = [&](qsizetype k) { return NameBytes({positional(k), given[k]}); };
         if (gitting && given.size() == 1) {
-            job.OldPath = given[0].toStdString();
+            job.OldPath = repositoryPath(0);
         } else if (gitting) {
             // PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE, and
             // for a rename NEW-PATH and what git says of it.
             job.Files = {{positional(1), given[1]}, {positional(4), given[4]}};
-            job.OldPath = given[0].toStdString();
-            job.NewPath = (given.size() == 9 ? given[7] : given[0]).toStdString();
+            job.OldPath = repositoryPath(0);
+            job.NewPath = repositoryPath(given.size() == 9 ? 7 : 0);
         } else {
             for (qsizetype k = 0; k < given.size(); ++k)
                 job.Files.push_back({positional(k), given[k]});

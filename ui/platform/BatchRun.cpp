@@ -36,15 +36,8 @@ bool Coloured(const TBatchJob& job)
 std::unique_ptr<TRowWriter> WriterOf(const TBatchJob& job, bool colour)
 {
     std::vector<std::string> names;
-    for (const TNamedFile& file : job.Files) {
-#ifdef _WIN32
-        names.push_back(file.Name.toStdString());
-#else
-        // The name's own bytes, which need not be UTF-8 (shown then as
-        // \xHH), not their decoded text, in which such bytes are lost.
-        names.push_back(file.Path.native());
-#endif
-    }
+    for (const TNamedFile& file : job.Files)
+        names.push_back(NameBytes(file));
     const bool diff = job.Kind == TBatchJob::Diff || job.Kind == TBatchJob::GitDiff;
     if (job.Format == TBatchJob::TFormat::Jsonl) {
         using TOutput = TJsonLinesWriter::TOutput;

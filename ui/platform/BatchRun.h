@@ -21,7 +21,7 @@ struct TBatchJob {
     enum class TColour { Auto, Always, Never } Colour = TColour::Auto;
     TIgnoreList Ignored;
     // --git-diff's paths in the repository, old and new (they differ for a
-    // rename), as git gave them.
+    // rename), their bytes as git gave them (NameBytes).
     std::string OldPath;
     std::string NewPath;
 };
