@@ -327,7 +327,7 @@ bool WindowPrint(const TGeneratedFile& file, TMeasure& measured)
     if (!ShownAndLoaded(form, file))
         return false;
     const auto start = TClock::now();
-    form.Print();
+    form.Ask({TRequest::Print});
     while (form.Busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     measured.Seconds = std::chrono::duration<double>(TClock::now() - start).count();

@@ -51,11 +51,7 @@ int main(int argc, char** argv)
     form1.show();
     if (commandLine.FileName)
         form1.LoadFile(*commandLine.FileName, commandLine.ShownName);
-    if (!commandLine.References.empty()) {
-        std::vector<TNamedFile> references;
-        for (const TNamedFile& reference : commandLine.References)
-            references.push_back({reference.Path, reference.Name});
-        form1.CompareWith(references);
-    }
+    if (!commandLine.References.empty())
+        form1.CompareWith(commandLine.References);
     return application.exec();
 }

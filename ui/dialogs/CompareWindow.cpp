@@ -152,11 +152,7 @@ bool TDifferenceModel::IsAbsent(std::size_t index, int column) const
 
 QString TDifferenceModel::Text(std::size_t index, int column, QString (*shown)(std::string_view bytes)) const
 {
-    return Text(RowAt(*comparison_, index), column, shown);
-}
-
-QString TDifferenceModel::Text(const TConfigRow& row, int column, QString (*shown)(std::string_view bytes))
-{
+    const TConfigRow row = RowAt(*comparison_, index);
     if (column == Line)
         return ShownCell(row).Present() ? QString::number(ShownCell(row).Line) : QString();
     if (column == Address)

@@ -70,9 +70,8 @@ private:
     static const TConfigCell* FileCell(const TConfigRow& row, int column);
     // Whether a file's cell is one without the entry: "absente".
     bool IsAbsent(std::size_t row, int column) const;
-    // A cell's text, its bytes made text by `shown`; of a row already read.
+    // A cell's text, its bytes made text by `shown`.
     QString Text(std::size_t row, int column, QString (*shown)(std::string_view bytes)) const;
-    static QString Text(const TConfigRow& row, int column, QString (*shown)(std::string_view bytes));
     // The row's cell of the shown file or of a reference.
     static const TConfigCell& ShownCell(const TConfigRow& row) { return row.Cells.back(); }
     bool Several() const { return references_.size() > 1; }

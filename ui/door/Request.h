@@ -35,10 +35,10 @@ public:
     enum TKind {
         Open, // the button or Ctrl+O: the file dialog, then a load
         LoadFile, // a drop or the command line: a load of a named file
-        Reload, // F5
+        Reload, // F5: each box keeps its caret and first shown entry where they still exist
         FileChanged, // the followed file has changed and settled
         ShowFind, // Ctrl+F
-        FindNext, // F3
+        FindNext, // F3: with the last search's settings, in the box last focused
         FindPrevious, // Shift+F3
         Find, // the find dialog's "Suivant"
         ShowGoTo, // Ctrl+G: the "Aller à" dialog, then the move
@@ -47,7 +47,7 @@ public:
         Compare, // Ctrl+D: the file dialog for a reference, then the comparison
         CompareWith, // the command line: a comparison with named references
         ReferenceChanged, // the reference has changed and settled
-        NextDifference, // F8
+        NextDifference, // F8: the focused box's caret to the next entry that differs
         PreviousDifference, // Shift+F8
         ChooseDifference, // a row chosen in the comparison's table
         PrintComparison, // Ctrl+P in the comparison's window

@@ -115,25 +115,9 @@ public slots:
     void Button1Click() { Ask({TRequest::Open}); }
     // Opens the find dialog (Ctrl+F).
     void ShowFind() { Ask({TRequest::ShowFind}); }
-    // Finds the next or the previous match with the last search's settings
-    // (F3, Shift+F3), in the box that last had the focus.
+    // Finds the next match with the last search's settings (F3), in the box
+    // that last had the focus.
     void FindNext() { Ask({TRequest::FindNext}); }
-    void FindPrevious() { Ask({TRequest::FindPrevious}); }
-    // Loads the shown file again, each box keeping its caret and its first
-    // shown entry where those still exist (F5).
-    void Reload() { Ask({TRequest::Reload}); }
-    // Moves to a line or an address asked in the "Aller à" dialog (Ctrl+G).
-    void ShowGoTo() { Ask({TRequest::ShowGoTo}); }
-    // Prints the listing, after the print dialog (Ctrl+P).
-    void Print() { Ask({TRequest::Print}); }
-    // Asks for a reference and compares the shown file with it (Ctrl+D).
-    void Compare() { Ask({TRequest::Compare}); }
-    // Moves the caret of the box that has the focus to the next or the
-    // previous entry that differs from the reference (F8, Shift+F8).
-    void NextDifference() { Ask({TRequest::NextDifference}); }
-    void PreviousDifference() { Ask({TRequest::PreviousDifference}); }
-    // Lists the window's keys (F1).
-    void ShowKeys() { Ask({TRequest::ShowKeys}); }
     // Makes the three boxes' text larger or smaller together, or gives it
     // back its stored size (Ctrl++, Ctrl+-, Ctrl+0, Ctrl and the wheel).
     void ZoomBy(int steps);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <cstdio>
 #include <fcntl.h>
 #include <initializer_list>
 #include <io.h>
@@ -56,7 +55,6 @@ bool StandardOutputIsATerminal()
         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
